@@ -1,0 +1,103 @@
+#include "host/TComponent.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/Exception.h"
+
+namespace wb {
+
+namespace {
+
+bool IsIdentifier(const std::string& text) {
+    if (text.empty()) return false;
+    const auto isStart = [](unsigned char c) { return std::isalpha(c) || c == '_'; };
+    const auto isPart = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
+    if (!isStart(static_cast<unsigned char>(text[0]))) return false;
+    return std::all_of(text.begin() + 1, text.end(),
+                       [&](char c) { return isPart(static_cast<unsigned char>(c)); });
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
+    if (AOwner != nullptr) AOwner->FComponents.push_back(this);
+}
+
+TComponent::~TComponent() {
+    while (!FComponents.empty()) {
+        TComponent* last = FComponents.back();
+        FComponents.pop_back();
+        last->FOwner = nullptr;
+        delete last;
+    }
+    if (FOwner != nullptr) FOwner->RemoveComponent(this);
+}
+
+void TComponent::SetName(const std::string& Value) {
+    if (Value == FName) return;
+    if (!Value.empty() && !IsIdentifier(Value))
+        throw Exception("'" + Value + "' is not a valid component name");
+    if (!Value.empty() && FOwner != nullptr) {
+        const TComponent* other = FOwner->FindComponent(Value);
+        if (other != nullptr && other != this)
+            throw Exception("A component named " + Value + " already exists");
+    }
+    FName = Value;
+}
+
+TComponent* TComponent::Components(int32_t Index) const {
+    if (Index < 0 || Index >= ComponentCount()) throw EListError(Index);
+    return FComponents[static_cast<size_t>(Index)];
+}
+
+TComponent* TComponent::FindComponent(const std::string& AName) const {
+    if (AName.empty()) return nullptr;
+    for (TComponent* component : FComponents)
+        if (SameText(component->FName, AName)) return component;
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+    if (AComponent->FOwner == this) return;
+    validateInsert(AComponent);
+    if (!AComponent->FName.empty() && FindComponent(AComponent->FName) != nullptr)
+        throw Exception("A component named " + AComponent->FName + " already exists");
+    if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
+    FComponents.push_back(AComponent);
+    AComponent->FOwner = this;
+    if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+    const auto found = std::find(FComponents.begin(), FComponents.end(), AComponent);
+    if (found == FComponents.end()) return;
+    FComponents.erase(found);
+    AComponent->FOwner = nullptr;
+}
+
+void TComponent::SetDesigning(bool Value) {
+    if (Value)
+        FComponentState.Include(csDesigning);
+    else
+        FComponentState.Exclude(csDesigning);
+    for (TComponent* component : FComponents) component->SetDesigning(Value);
+}
+
+void TComponent::SetLoading(bool Value) {
+    if (Value)
+        FComponentState.Include(csLoading);
+    else
+        FComponentState.Exclude(csLoading);
+}
+
+void TComponent::validateInsert(TComponent* /*AComponent*/) {}
+
+}  // namespace wb

@@ -1,0 +1,27 @@
+#include "host/TObject.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "host/Exception.h"
+
+namespace wb {
+
+std::string TObject::ClassName() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    const auto scope = name.rfind("::");
+    return scope == std::string::npos ? name : name.substr(scope + 2);
+}
+
+void TPersistent::Assign(const TPersistent& Source) {
+    throw EConvertError("Cannot assign a " + Source.ClassName() + " to a " + ClassName());
+}
+
+}  // namespace wb
