@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cgi/WbCGI.h"
+#include "wbforms/cgi/WbCGI.h"
 
 #ifdef WBFORMS_HAVE_CGICC
 #include <cgicc/CgiInput.h>

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/WbPage.h"
-#include "core/WbPanel.h"
 #include "designer/DesignApi.h"
 #include "designer/Designer.h"
-#include "host/FormWriter.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/core/WbPanel.h"
+#include "wbforms/formfile/FormWriter.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/WbPage.h"
-#include "core/WbPanel.h"
-#include "host/FormReader.h"
-#include "host/FormWriter.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/core/WbPanel.h"
+#include "wbforms/formfile/FormReader.h"
+#include "wbforms/formfile/FormWriter.h"
 
 namespace {
 

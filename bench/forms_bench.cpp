@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "forms/WbInputForm.h"
-#include "forms/WbListBox.h"
-#include "host/Forms.h"
+#include "wbforms/forms/WbInputForm.h"
+#include "wbforms/forms/WbListBox.h"
+#include "wbforms/host/Forms.h"
 
 namespace {
 

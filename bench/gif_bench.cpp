@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gif/WbGifMaker.h"
-#include "host/ColorQuantizer.h"
 #include "support/Pictures.h"
+#include "wbforms/gif/WbGifMaker.h"
+#include "wbforms/graphics/ColorQuantizer.h"
 
 namespace {
 

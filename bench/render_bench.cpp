@@ -11,8 +11,8 @@
 #include <random>
 #include <set>
 
-#include "core/WbPage.h"
-#include "host/Forms.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/host/Forms.h"
 
 namespace {
 

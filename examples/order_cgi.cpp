@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "cgi/WbCGI.h"
-#include "cgi/WbFormRefill.h"
-#include "cgi/WbServe.h"
-#include "content/WbImage.h"
-#include "content/WbText.h"
-#include "core/WbPage.h"
-#include "forms/WbDropDownlist.h"
-#include "forms/WbInputForm.h"
-#include "forms/WbListBox.h"
-#include "host/Bitmaps.h"
-#include "host/Canvas.h"
-#include "host/FormFile.h"
-#include "util/WbMiscTools.h"
+#include <wbforms/cgi/WbCGI.h>
+#include <wbforms/cgi/WbFormRefill.h>
+#include <wbforms/cgi/WbServe.h>
+#include <wbforms/content/WbImage.h>
+#include <wbforms/content/WbText.h>
+#include <wbforms/core/WbPage.h>
+#include <wbforms/formfile/FormFile.h>
+#include <wbforms/forms/WbDropDownlist.h>
+#include <wbforms/forms/WbInputForm.h>
+#include <wbforms/forms/WbListBox.h>
+#include <wbforms/graphics/Bitmaps.h>
+#include <wbforms/graphics/Canvas.h>
+#include <wbforms/util/WbMiscTools.h>
 
 using namespace wb;
 

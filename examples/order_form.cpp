@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/WbPage.h"
-#include "core/WbPanel.h"
-#include "host/FormFile.h"
+#include <wbforms/core/WbPage.h>
+#include <wbforms/core/WbPanel.h>
+#include <wbforms/formfile/FormFile.h>
 
 using namespace wb;
 

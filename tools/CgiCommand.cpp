@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "Command.h"
-#include "cgi/WbCGI.h"
-#include "cgi/WbFormRefill.h"
-#include "cgi/WbServe.h"
-#include "core/WbPage.h"
-#include "host/Exception.h"
-#include "host/FormFile.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/cgi/WbCGI.h"
+#include "wbforms/cgi/WbFormRefill.h"
+#include "wbforms/cgi/WbServe.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wbforms_cli {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Command.h"
-#include "host/Exception.h"
-#include "host/FormFile.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/host/Exception.h"
 
 namespace wbforms_cli {
 

@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "Command.h"
-#include "gif/WbGifMaker.h"
-#include "host/Bitmaps.h"
-#include "host/Streams.h"
+#include "wbforms/gif/WbGifMaker.h"
+#include "wbforms/graphics/Bitmaps.h"
+#include "wbforms/host/Streams.h"
 
 namespace wbforms_cli {
 

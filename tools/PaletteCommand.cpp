@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Command.h"
-#include "host/Palette.h"
-#include "host/Streams.h"
-#include "package/WbPackage.h"
 #include "package/WbPaletteBitmaps.h"
+#include "wbforms/host/Palette.h"
+#include "wbforms/host/Streams.h"
+#include "wbforms/package/WbPackage.h"
 
 namespace wbforms_cli {
 

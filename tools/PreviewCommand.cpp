@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Command.h"
-#include "host/DesignSurface.h"
-#include "host/Exception.h"
-#include "host/FormFile.h"
-#include "host/PngFile.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/graphics/DesignSurface.h"
+#include "wbforms/graphics/PngFile.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wbforms_cli {
 

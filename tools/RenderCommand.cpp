@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Command.h"
-#include "core/WbPage.h"
-#include "host/Exception.h"
-#include "host/FormFile.h"
-#include "package/WbPackage.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/package/WbPackage.h"
 
 namespace wbforms_cli {
 

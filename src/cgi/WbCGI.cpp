@@ -1,6 +1,6 @@
-#include "cgi/WbCGI.h"
+#include "wbforms/cgi/WbCGI.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

@@ -1,17 +1,17 @@
-#include "cgi/WbFormRefill.h"
+#include "wbforms/cgi/WbFormRefill.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "forms/WbCheckBox.h"
-#include "forms/WbDropDownlist.h"
-#include "forms/WbInputForm.h"
-#include "forms/WbListBox.h"
-#include "forms/WbRadioButton.h"
-#include "forms/WbTextArea.h"
-#include "forms/WbTextInputField.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/forms/WbCheckBox.h"
+#include "wbforms/forms/WbDropDownlist.h"
+#include "wbforms/forms/WbInputForm.h"
+#include "wbforms/forms/WbListBox.h"
+#include "wbforms/forms/WbRadioButton.h"
+#include "wbforms/forms/WbTextArea.h"
+#include "wbforms/forms/WbTextInputField.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wb {
 

@@ -1,4 +1,4 @@
-#include "cgi/WbServe.h"
+#include "wbforms/cgi/WbServe.h"
 
 #include <fcgiapp.h>
 #include <sys/socket.h>

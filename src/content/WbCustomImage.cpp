@@ -1,11 +1,11 @@
-#include "content/WbCustomImage.h"
+#include "wbforms/content/WbCustomImage.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
-#include "content/WbImageMap.h"
 #include "host/Arithmetic.h"
-#include "host/Exception.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/content/WbImageMap.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wb {
 

@@ -1,9 +1,9 @@
-#include "content/WbCustomText.h"
+#include "wbforms/content/WbCustomText.h"
 
 #include "host/Arithmetic.h"
-#include "host/Exception.h"
-#include "host/Published.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wb {
 

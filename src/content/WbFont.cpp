@@ -1,10 +1,10 @@
-#include "content/WbFont.h"
+#include "wbforms/content/WbFont.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 #include <algorithm>
 
-#include "util/WbMiscTools.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
-#include "content/WbImage.h"
+#include "wbforms/content/WbImage.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

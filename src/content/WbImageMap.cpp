@@ -1,7 +1,7 @@
-#include "content/WbImageMap.h"
+#include "wbforms/content/WbImageMap.h"
 
 #include "host/Arithmetic.h"
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

@@ -1,8 +1,8 @@
-#include "content/WbJavaApplet.h"
+#include "wbforms/content/WbJavaApplet.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
-#include "util/WbMiscTools.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
-#include "content/WbText.h"
+#include "wbforms/content/WbText.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

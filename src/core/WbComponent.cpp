@@ -1,9 +1,9 @@
-#include "core/WbComponent.h"
+#include "wbforms/core/WbComponent.h"
 
-#include "content/WbImageMap.h"
 #include "host/Arithmetic.h"
-#include "host/Exception.h"
-#include "host/Published.h"
+#include "wbforms/content/WbImageMap.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

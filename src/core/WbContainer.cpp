@@ -1,13 +1,13 @@
-#include "core/WbContainer.h"
+#include "wbforms/core/WbContainer.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <vector>
 
-#include "core/WbLargeArray.h"
 #include "host/Arithmetic.h"
-#include "host/Published.h"
+#include "wbforms/core/WbLargeArray.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

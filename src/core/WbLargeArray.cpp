@@ -1,9 +1,9 @@
-#include "core/WbLargeArray.h"
+#include "wbforms/core/WbLargeArray.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
-#include "core/WbPage.h"
+#include "wbforms/core/WbPage.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

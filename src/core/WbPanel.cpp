@@ -1,6 +1,6 @@
-#include "core/WbPanel.h"
+#include "wbforms/core/WbPanel.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

@@ -1,4 +1,4 @@
-#include "core/WbScanList.h"
+#include "wbforms/core/WbScanList.h"
 
 #include <unordered_map>
 

@@ -1,8 +1,8 @@
-#include "core/WbVisibleComponent.h"
+#include "wbforms/core/WbVisibleComponent.h"
 
-#include "core/WbPage.h"
 #include "host/Arithmetic.h"
-#include "host/Published.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

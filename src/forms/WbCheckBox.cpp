@@ -1,6 +1,6 @@
-#include "forms/WbCheckBox.h"
+#include "wbforms/forms/WbCheckBox.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

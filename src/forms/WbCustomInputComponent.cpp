@@ -1,9 +1,9 @@
-#include "forms/WbCustomInputComponent.h"
+#include "wbforms/forms/WbCustomInputComponent.h"
 
 #include <algorithm>
 
 #include "host/Arithmetic.h"
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

@@ -1,7 +1,7 @@
-#include "forms/WbDropDownlist.h"
+#include "wbforms/forms/WbDropDownlist.h"
 
 #include "host/Arithmetic.h"
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
-#include "forms/WbInputForm.h"
+#include "wbforms/forms/WbInputForm.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

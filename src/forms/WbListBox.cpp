@@ -1,7 +1,7 @@
-#include "forms/WbListBox.h"
+#include "wbforms/forms/WbListBox.h"
 
 #include "host/Arithmetic.h"
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
-#include "forms/WbRadioButton.h"
+#include "wbforms/forms/WbRadioButton.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
-#include "forms/WbSubmitButton.h"
+#include "wbforms/forms/WbSubmitButton.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

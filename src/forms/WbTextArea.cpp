@@ -1,7 +1,7 @@
-#include "forms/WbTextArea.h"
+#include "wbforms/forms/WbTextArea.h"
 
 #include "host/Arithmetic.h"
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
-#include "forms/WbTextInputField.h"
+#include "wbforms/forms/WbTextInputField.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

@@ -1,9 +1,9 @@
-#include "host/Controls.h"
+#include "wbforms/host/Controls.h"
 
 #include <algorithm>
 
-#include "host/Exception.h"
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

@@ -1,4 +1,4 @@
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
-#include "host/Forms.h"
+#include "wbforms/host/Forms.h"
 
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
 
 namespace wb {
 

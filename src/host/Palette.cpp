@@ -1,9 +1,9 @@
-#include "host/Palette.h"
+#include "wbforms/host/Palette.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/SysUtils.h"
+#include "wbforms/host/SysUtils.h"
 
 namespace wb {
 

@@ -1,4 +1,4 @@
-#include "host/Streams.h"
+#include "wbforms/host/Streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>

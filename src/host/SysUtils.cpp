@@ -1,4 +1,4 @@
-#include "host/SysUtils.h"
+#include "wbforms/host/SysUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

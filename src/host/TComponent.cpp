@@ -1,11 +1,11 @@
-#include "host/TComponent.h"
+#include "wbforms/host/TComponent.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "host/Exception.h"
-#include "host/Published.h"
-#include "host/SysUtils.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/SysUtils.h"
 
 namespace wb {
 

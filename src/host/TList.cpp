@@ -1,9 +1,9 @@
-#include "host/TList.h"
+#include "wbforms/host/TList.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

@@ -1,4 +1,4 @@
-#include "host/TObject.h"
+#include "wbforms/host/TObject.h"
 
 #include <cxxabi.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <typeinfo>
 
-#include "host/Exception.h"
-#include "host/Published.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

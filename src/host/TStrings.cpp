@@ -1,8 +1,8 @@
-#include "host/TStrings.h"
+#include "wbforms/host/TStrings.h"
 
 #include <algorithm>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 

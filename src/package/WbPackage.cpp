@@ -1,11 +1,11 @@
-#include "package/WbPackage.h"
+#include "wbforms/package/WbPackage.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 
 #include "host/UnitGuard.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wb {
 

@@ -1,18 +1,18 @@
 // The C interface of the package libraries beyond the loader's entry points (those are in the
 // main units, wbforms40.cpp and wbforms30.cpp): the palette as the Register procedures left it,
 // the bitmap resources, and rendering a form at run time. No exception leaves through it.
-#include "package/WbPackageExports.h"
+#include "wbforms/package/WbPackageExports.h"
 
 #include <exception>
 #include <span>
 #include <string>
 
-#include "core/WbPage.h"
-#include "host/Exception.h"
-#include "host/FormFile.h"
-#include "host/Palette.h"
 #include "package/WbPaletteBitmaps.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/Palette.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace {
 

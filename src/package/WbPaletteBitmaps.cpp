@@ -11,7 +11,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "host/SysUtils.h"
+#include "wbforms/host/SysUtils.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
 // The main unit of the package wbforms40, for version 4 of the host class library: the loader's
 // entry points. Every other unit is the same in both packages.
-#include "package/WbPackage.h"
+#include "wbforms/package/WbPackage.h"
 
 namespace {
 

@@ -1,1 +1,1 @@
-#include "util/WbDefines.h"
+#include "wbforms/util/WbDefines.h"

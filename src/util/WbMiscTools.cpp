@@ -1,4 +1,4 @@
-#include "util/WbMiscTools.h"
+#include "wbforms/util/WbMiscTools.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -11,9 +11,9 @@
 #include <ctime>
 #include <memory>
 
-#include "content/WbFont.h"
-#include "gif/WbGifMaker.h"
 #include "host/Arithmetic.h"
+#include "wbforms/content/WbFont.h"
+#include "wbforms/gif/WbGifMaker.h"
 
 namespace wb {
 

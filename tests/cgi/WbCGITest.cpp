@@ -1,4 +1,4 @@
-#include "cgi/WbCGI.h"
+#include "wbforms/cgi/WbCGI.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/Exception.h"
-#include "host/Forms.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/Forms.h"
 
 namespace wb {
 namespace {

@@ -1,4 +1,4 @@
-#include "cgi/WbFormRefill.h"
+#include "wbforms/cgi/WbFormRefill.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "forms/WbCheckBox.h"
-#include "forms/WbDropDownlist.h"
-#include "forms/WbListBox.h"
-#include "forms/WbRadioButton.h"
-#include "forms/WbTextArea.h"
-#include "forms/WbTextInputField.h"
-#include "host/FormFile.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/forms/WbCheckBox.h"
+#include "wbforms/forms/WbDropDownlist.h"
+#include "wbforms/forms/WbListBox.h"
+#include "wbforms/forms/WbRadioButton.h"
+#include "wbforms/forms/WbTextArea.h"
+#include "wbforms/forms/WbTextInputField.h"
 
 namespace wb {
 namespace {

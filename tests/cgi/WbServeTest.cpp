@@ -1,4 +1,4 @@
-#include "cgi/WbServe.h"
+#include "wbforms/cgi/WbServe.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

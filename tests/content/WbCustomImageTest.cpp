@@ -1,4 +1,4 @@
-#include "content/WbCustomImage.h"
+#include "wbforms/content/WbCustomImage.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <functional>
 #include <regex>
 
-#include "content/WbImage.h"
-#include "content/WbImageMap.h"
-#include "content/WbText.h"
-#include "host/Exception.h"
 #include "support/Probe.h"
+#include "wbforms/content/WbImage.h"
+#include "wbforms/content/WbImageMap.h"
+#include "wbforms/content/WbText.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

@@ -1,15 +1,15 @@
-#include "content/WbCustomText.h"
+#include "wbforms/content/WbCustomText.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 
-#include "content/WbText.h"
-#include "host/DesignSurface.h"
-#include "host/Exception.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
+#include "wbforms/content/WbText.h"
+#include "wbforms/graphics/DesignSurface.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

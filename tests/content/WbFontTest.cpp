@@ -1,4 +1,4 @@
-#include "content/WbFont.h"
+#include "wbforms/content/WbFont.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

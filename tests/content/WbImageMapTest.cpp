@@ -1,16 +1,16 @@
-#include "content/WbImageMap.h"
+#include "wbforms/content/WbImageMap.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "content/WbImage.h"
-#include "content/WbJavaApplet.h"
-#include "content/WbText.h"
-#include "host/DesignSurface.h"
-#include "host/Exception.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
+#include "wbforms/content/WbImage.h"
+#include "wbforms/content/WbJavaApplet.h"
+#include "wbforms/content/WbText.h"
+#include "wbforms/graphics/DesignSurface.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

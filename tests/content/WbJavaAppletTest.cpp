@@ -1,13 +1,13 @@
-#include "content/WbJavaApplet.h"
+#include "wbforms/content/WbJavaApplet.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 
-#include "content/WbText.h"
-#include "host/Exception.h"
 #include "support/Probe.h"
+#include "wbforms/content/WbText.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

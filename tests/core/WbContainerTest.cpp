@@ -1,11 +1,11 @@
-#include "core/WbContainer.h"
+#include "wbforms/core/WbContainer.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "host/Exception.h"
 #include "support/Probe.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

@@ -1,8 +1,8 @@
-#include "core/WbLargeArray.h"
+#include "wbforms/core/WbLargeArray.h"
 
 #include <gtest/gtest.h>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

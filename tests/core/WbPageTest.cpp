@@ -1,4 +1,4 @@
-#include "core/WbPage.h"
+#include "wbforms/core/WbPage.h"
 
 #include <gtest/gtest.h>
 

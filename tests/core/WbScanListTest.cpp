@@ -1,10 +1,10 @@
-#include "core/WbScanList.h"
+#include "wbforms/core/WbScanList.h"
 
 #include <gtest/gtest.h>
 
-#include "core/WbContainer.h"
-#include "host/Exception.h"
 #include "support/Probe.h"
+#include "wbforms/core/WbContainer.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

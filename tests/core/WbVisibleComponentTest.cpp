@@ -1,19 +1,19 @@
-#include "core/WbVisibleComponent.h"
+#include "wbforms/core/WbVisibleComponent.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
 
-#include "content/WbImage.h"
-#include "content/WbImageMap.h"
-#include "content/WbJavaApplet.h"
-#include "forms/WbInputForm.h"
-#include "forms/WbSubmitButton.h"
-#include "host/DesignSurface.h"
-#include "host/Exception.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
+#include "wbforms/content/WbImage.h"
+#include "wbforms/content/WbImageMap.h"
+#include "wbforms/content/WbJavaApplet.h"
+#include "wbforms/forms/WbInputForm.h"
+#include "wbforms/forms/WbSubmitButton.h"
+#include "wbforms/graphics/DesignSurface.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

@@ -1,4 +1,4 @@
-#include "forms/WbCheckBox.h"
+#include "wbforms/forms/WbCheckBox.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "host/DesignSurface.h"
 #include "support/SetterEffects.h"
 #include "support/Surface.h"
+#include "wbforms/graphics/DesignSurface.h"
 
 namespace wb {
 namespace {

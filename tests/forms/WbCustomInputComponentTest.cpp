@@ -1,4 +1,4 @@
-#include "forms/WbCustomInputComponent.h"
+#include "wbforms/forms/WbCustomInputComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "forms/WbCheckBox.h"
-#include "forms/WbDropDownlist.h"
-#include "forms/WbListBox.h"
-#include "forms/WbRadioButton.h"
-#include "forms/WbTextArea.h"
-#include "forms/WbTextInputField.h"
-#include "host/DesignSurface.h"
 #include "support/Probe.h"
 #include "support/Surface.h"
+#include "wbforms/forms/WbCheckBox.h"
+#include "wbforms/forms/WbDropDownlist.h"
+#include "wbforms/forms/WbListBox.h"
+#include "wbforms/forms/WbRadioButton.h"
+#include "wbforms/forms/WbTextArea.h"
+#include "wbforms/forms/WbTextInputField.h"
+#include "wbforms/graphics/DesignSurface.h"
 
 namespace wb {
 namespace {

@@ -1,4 +1,4 @@
-#include "forms/WbDropDownlist.h"
+#include "wbforms/forms/WbDropDownlist.h"
 
 #include <gtest/gtest.h>
 

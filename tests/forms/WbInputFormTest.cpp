@@ -1,4 +1,4 @@
-#include "forms/WbInputForm.h"
+#include "wbforms/forms/WbInputForm.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "forms/WbCheckBox.h"
-#include "forms/WbSubmitButton.h"
-#include "forms/WbTextInputField.h"
 #include "support/Probe.h"
 #include "support/SetterEffects.h"
+#include "wbforms/forms/WbCheckBox.h"
+#include "wbforms/forms/WbSubmitButton.h"
+#include "wbforms/forms/WbTextInputField.h"
 
 namespace wb {
 namespace {

@@ -1,4 +1,4 @@
-#include "forms/WbListBox.h"
+#include "wbforms/forms/WbListBox.h"
 
 #include <gtest/gtest.h>
 

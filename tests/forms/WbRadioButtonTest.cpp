@@ -1,4 +1,4 @@
-#include "forms/WbRadioButton.h"
+#include "wbforms/forms/WbRadioButton.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "support/Probe.h"
-#include "host/DesignSurface.h"
 #include "support/SetterEffects.h"
 #include "support/Surface.h"
+#include "wbforms/graphics/DesignSurface.h"
 
 namespace wb {
 namespace {

@@ -1,4 +1,4 @@
-#include "forms/WbSubmitButton.h"
+#include "wbforms/forms/WbSubmitButton.h"
 
 #include <gtest/gtest.h>
 

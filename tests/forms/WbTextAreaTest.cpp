@@ -1,4 +1,4 @@
-#include "forms/WbTextArea.h"
+#include "wbforms/forms/WbTextArea.h"
 
 #include <gtest/gtest.h>
 

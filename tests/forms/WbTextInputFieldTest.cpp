@@ -1,4 +1,4 @@
-#include "forms/WbTextInputField.h"
+#include "wbforms/forms/WbTextInputField.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/WbPage.h"
-#include "host/Exception.h"
-#include "host/FormReader.h"
-#include "host/FormWriter.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormReader.h"
+#include "wbforms/formfile/FormWriter.h"
+#include "wbforms/host/Exception.h"
 
 namespace {
 

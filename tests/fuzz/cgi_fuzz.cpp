@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cgi/WbCGI.h"
+#include "wbforms/cgi/WbCGI.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gif/WbGifMaker.h"
+#include "wbforms/gif/WbGifMaker.h"
 
 #include <gtest/gtest.h>
 

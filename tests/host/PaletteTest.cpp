@@ -1,4 +1,4 @@
-#include "host/Palette.h"
+#include "wbforms/host/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/Streams.h"
+#include "wbforms/host/Streams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/SysUtils.h"
+#include "wbforms/host/SysUtils.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {

@@ -1,12 +1,12 @@
-#include "host/TComponent.h"
+#include "wbforms/host/TComponent.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/Controls.h"
-#include "host/Exception.h"
-#include "host/Forms.h"
+#include "wbforms/host/Controls.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/Forms.h"
 
 namespace wb {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/TList.h"
+#include "wbforms/host/TList.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "host/Exception.h"
-#include "host/TStrings.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/TStrings.h"
 
 namespace wb {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/WbPage.h"
-#include "host/FormFile.h"
-#include "package/WbPackage.h"
-#include "package/WbPackageExports.h"
 #include "package/WbPaletteBitmaps.h"
 #include "support/PackageTables.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/package/WbPackage.h"
+#include "wbforms/package/WbPackageExports.h"
 
 namespace wb {
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "cgi/WbCGI.h"
-#include "content/WbImage.h"
-#include "content/WbText.h"
-#include "forms/WbInputForm.h"
-#include "forms/WbListBox.h"
-#include "forms/WbTextInputField.h"
-#include "host/FormFile.h"
-#include "host/Published.h"
+#include "wbforms/cgi/WbCGI.h"
+#include "wbforms/content/WbImage.h"
+#include "wbforms/content/WbText.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/forms/WbInputForm.h"
+#include "wbforms/forms/WbListBox.h"
+#include "wbforms/forms/WbTextInputField.h"
 
 namespace wb {
 namespace {

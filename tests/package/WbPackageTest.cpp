@@ -1,13 +1,13 @@
-#include "package/WbPackage.h"
+#include "wbforms/package/WbPackage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "host/Palette.h"
 #include "package/WbPaletteBitmaps.h"
 #include "support/PackageTables.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/host/Palette.h"
+#include "wbforms/util/WbMiscTools.h"
 
 namespace wb {
 namespace {

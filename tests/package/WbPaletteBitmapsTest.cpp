@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "host/Bitmaps.h"
-#include "host/Streams.h"
 #include "support/PackageTables.h"
+#include "wbforms/graphics/Bitmaps.h"
+#include "wbforms/host/Streams.h"
 
 namespace wb {
 namespace {

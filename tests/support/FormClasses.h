@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/WbVisibleComponent.h"
-#include "host/Exception.h"
-#include "host/Published.h"
-#include "host/TStrings.h"
+#include "wbforms/core/WbVisibleComponent.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/TStrings.h"
 
 namespace wb::test {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Bitmaps.h"
+#include "wbforms/graphics/Bitmaps.h"
 
 namespace wb::test {
 

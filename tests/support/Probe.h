@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/WbPage.h"
-#include "core/WbPanel.h"
-#include "host/Forms.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/core/WbPanel.h"
+#include "wbforms/host/Forms.h"
 
 namespace wb::test {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/WbVisibleComponent.h"
-#include "host/Forms.h"
+#include "wbforms/core/WbVisibleComponent.h"
+#include "wbforms/host/Forms.h"
 
 namespace wb::test {
 

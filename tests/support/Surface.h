@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Bitmaps.h"
-#include "host/Canvas.h"
+#include "wbforms/graphics/Bitmaps.h"
+#include "wbforms/graphics/Canvas.h"
 
 namespace wb::test {
 

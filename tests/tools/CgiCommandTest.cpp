@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "cgi/WbCGI.h"
-#include "cgi/WbFormRefill.h"
-#include "core/WbPage.h"
-#include "host/FormFile.h"
 #include "support/FastCGIClient.h"
-#include "util/WbMiscTools.h"
+#include "wbforms/cgi/WbCGI.h"
+#include "wbforms/cgi/WbFormRefill.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/util/WbMiscTools.h"
 
 extern char** environ;
 

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "host/Bitmaps.h"
 #include "package/WbPaletteBitmaps.h"
 #include "support/PackageTables.h"
 #include "support/Pictures.h"
+#include "wbforms/graphics/Bitmaps.h"
 
 namespace wb {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/DesignSurface.h"
-#include "host/FormFile.h"
 #include "support/Pictures.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/graphics/DesignSurface.h"
 
 namespace wb {
 namespace {

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/WbPage.h"
-#include "host/FormFile.h"
-#include "package/WbPackage.h"
 #include "support/LoopbackHttp.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/package/WbPackage.h"
 
 namespace wb {
 namespace {

@@ -1,4 +1,4 @@
-#include "util/WbMiscTools.h"
+#include "wbforms/util/WbMiscTools.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <regex>
 #include <set>
 
-#include "content/WbFont.h"
 #include "support/Pictures.h"
 #include "support/Surface.h"
+#include "wbforms/content/WbFont.h"
 
 namespace wb {
 namespace {

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/WbPage.h"
 #include "designer/DesignerAssets.h"
 #include "designer/Palette.h"
-#include "host/DesignSurface.h"
-#include "host/Exception.h"
-#include "host/Graphics.h"
-#include "host/PngFile.h"
-#include "host/Published.h"
-#include "host/Streams.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/graphics/DesignSurface.h"
+#include "wbforms/graphics/Graphics.h"
+#include "wbforms/graphics/PngFile.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/Streams.h"
 
 namespace wbforms_designer {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "host/Exception.h"
+#include "wbforms/host/Exception.h"
 
 namespace wbforms_designer {
 

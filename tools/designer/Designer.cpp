@@ -14,15 +14,15 @@
 #include <sstream>
 #include <utility>
 
-#include "core/WbPage.h"
 #include "designer/Palette.h"
 #include "host/Arithmetic.h"
-#include "host/Exception.h"
-#include "host/FormReader.h"
-#include "host/FormWriter.h"
-#include "host/Graphics.h"
-#include "host/Published.h"
-#include "host/SysUtils.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormReader.h"
+#include "wbforms/formfile/FormWriter.h"
+#include "wbforms/formfile/Published.h"
+#include "wbforms/graphics/Graphics.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/SysUtils.h"
 
 namespace wbforms_designer {
 

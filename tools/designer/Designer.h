@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/Forms.h"
+#include "wbforms/host/Forms.h"
 
 namespace wb {
 class TWbPage;

@@ -16,9 +16,9 @@
 #include "designer/DesignServer.h"
 #include "designer/Designer.h"
 #include "designer/Palette.h"
-#include "host/Exception.h"
-#include "host/SysUtils.h"
-#include "package/WbPackage.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/SysUtils.h"
+#include "wbforms/package/WbPackage.h"
 
 namespace wbforms_cli {
 

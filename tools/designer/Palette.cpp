@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "host/SysUtils.h"
-#include "package/WbPackage.h"
 #include "package/WbPaletteBitmaps.h"
+#include "wbforms/host/SysUtils.h"
+#include "wbforms/package/WbPackage.h"
 
 namespace wbforms_designer {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/Palette.h"
+#include "wbforms/host/Palette.h"
 
 namespace wbforms_designer {
 

@@ -8,9 +8,9 @@
 
 #include <cstdio>
 
-#include "core/WbPage.h"
-#include "host/Exception.h"
-#include "host/FormFile.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/host/Exception.h"
 
 namespace wbforms_designer {
 namespace {

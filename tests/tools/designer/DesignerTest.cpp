@@ -10,11 +10,11 @@
 #include <functional>
 #include <sstream>
 
-#include "content/WbFont.h"
-#include "content/WbText.h"
-#include "core/WbPage.h"
-#include "host/Exception.h"
-#include "host/FormFile.h"
+#include "wbforms/content/WbFont.h"
+#include "wbforms/content/WbText.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/host/Exception.h"
 
 namespace wbforms_designer {
 namespace {
