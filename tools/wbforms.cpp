@@ -6,10 +6,22 @@
 #include <vector>
 
 #include "Command.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/SysUtils.h"
 
 namespace wbforms_cli {
 
 void ReportError(const std::string& Message) { std::cerr << "wbforms: " << Message << '\n'; }
+
+bool WriteOutputFile(const std::string& FileName, std::string_view Bytes) {
+    try {
+        wb::ReplaceFile(FileName, Bytes);
+        return true;
+    } catch (const wb::EInOutError& e) {
+        ReportError(e.Message());
+        return false;
+    }
+}
 
 extern const Command kRenderCommand;
 extern const Command kCgiCommand;

@@ -92,6 +92,23 @@ private:
     bool FKept = false;
 };
 
+// A device, a pipe or a socket (followed through links, as /dev/stdout is one): there is no
+// contents to keep, and the node itself must stay whatever the outcome.
+bool IsNonRegularFile(const std::string& fileName) {
+    struct stat status{};
+    return stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
+}
+
+void WriteThrough(const std::string& fileName, std::string_view bytes) {
+    const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) FileError(fileName, "open", errno);
+    const bool written = WriteAll(fd, bytes);
+    const int error = errno;
+    if (close(fd) != 0 && written) FileError(fileName, "write", errno);
+    if (!written) FileError(fileName, "write", error);
+}
+
 void SyncDirectory(const std::string& fileName) {
     const int fd = open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
@@ -116,6 +133,10 @@ std::string LowerCase(std::string_view Text) {
 }
 
 void ReplaceFile(const std::string& FileName, std::string_view Bytes) {
+    if (IsNonRegularFile(FileName)) {
+        WriteThrough(FileName, Bytes);
+        return;
+    }
     const std::string target = ResolveLink(FileName);
     TTemporaryFile file(target);
     if (fchmod(file.Descriptor(), PermissionsFor(target)) != 0) FileError(FileName, "write", errno);
