@@ -1,6 +1,7 @@
 // The wbforms command: one subcommand per task on form files and pictures.
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,12 @@ int Dispatch(const std::vector<std::string>& args) {
         ReportError(e.what());
         std::cerr << command->Usage;
         return kUsageError;
+    } catch (const std::bad_alloc&) {
+        ReportError(std::string(command->Name) + ": out of memory");
+        return kBadInput;
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+        return kBadInput;
     }
 }
 
