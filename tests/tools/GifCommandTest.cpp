@@ -87,15 +87,22 @@ TEST(GifCommand, AFailedWriteLeavesWhatWasThere) {
     }
 }
 
-// Standard output, a pipe here, is written like a file.
-TEST(GifCommand, WritesThroughAPipe) {
+// /dev/stdout is the stream the command was given, a pipe or a file opened for appending alike.
+TEST(GifCommand, WritesToStandardOutputAsGiven) {
     test::TempDir dir;
     test::NoiseBitmap(37, 11, 3, 20).SaveToFile(dir.File("in.bmp"));
     ASSERT_EQ(RunCommand("gif " + dir.File("in.bmp") + " " + dir.File("file.gif"), dir).status, 0);
-    const std::string command = std::string(WBFORMS_COMMAND) + " gif " + dir.File("in.bmp") +
-                                " /dev/stdout | cat >" + dir.File("piped.gif");
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(test::ReadFileBytes(dir.File("piped.gif")), test::ReadFileBytes(dir.File("file.gif")));
+    const std::vector<uint8_t> gif = test::ReadFileBytes(dir.File("file.gif"));
+    const std::string gifToStdout = std::string(WBFORMS_COMMAND) + " gif " + dir.File("in.bmp") + " /dev/stdout";
+
+    ASSERT_EQ(std::system((gifToStdout + " | cat >" + dir.File("piped.gif")).c_str()), 0);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("piped.gif")), gif);
+
+    test::WriteFileBytes(dir.File("log"), {'l', 'o', 'g'});
+    ASSERT_EQ(std::system((gifToStdout + " >>" + dir.File("log")).c_str()), 0);
+    std::vector<uint8_t> appended = {'l', 'o', 'g'};
+    appended.insert(appended.end(), gif.begin(), gif.end());
+    EXPECT_EQ(test::ReadFileBytes(dir.File("log")), appended);
 }
 
 }  // namespace
