@@ -36,16 +36,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wbforms.pc.in ${PROJECT_BINARY_DIR}/wbf
 install(FILES ${PROJECT_BINARY_DIR}/wbforms.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-if(NOT WBFORMS_FUZZ)
-  install(TARGETS wbforms_command RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
-  # wbforms-cgi is a symbolic link to wbforms, installed as the link it is in the build tree.
-  install(PROGRAMS $<TARGET_FILE_DIR:wbforms_command>/wbforms-cgi
-    DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
-  if(WBFORMS_BUILD_DESIGNER)
-    # Its user interface is built into the program: nothing else to install.
-    install(TARGETS wbforms_design RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
-  endif()
-  configure_file(${PROJECT_SOURCE_DIR}/tools/wbforms.1.in ${PROJECT_BINARY_DIR}/wbforms.1 @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/wbforms.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+install(TARGETS wbforms_command RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+# wbforms-cgi is a symbolic link to wbforms, installed as the link it is in the build tree.
+install(PROGRAMS $<TARGET_FILE_DIR:wbforms_command>/wbforms-cgi
+  DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+if(WBFORMS_BUILD_DESIGNER)
+  # Its user interface is built into the program: nothing else to install.
+  install(TARGETS wbforms_design RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 endif()
+configure_file(${PROJECT_SOURCE_DIR}/tools/wbforms.1.in ${PROJECT_BINARY_DIR}/wbforms.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/wbforms.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
