@@ -2,7 +2,8 @@
 # The library as an outside project gets it: installs the build tree into a temporary prefix,
 # builds examples/consumer/ against it with find_package (shared library), with the static
 # target, and with pkg-config, runs each as a CGI program and compares its answer byte for byte;
-# then makes the Debian packages and checks what they hold and depend on.
+# builds the project's examples against it; then makes the Debian packages and checks what they
+# hold and depend on.
 #     tests/consumer/run.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -65,6 +66,13 @@ echo "== pkg-config wbforms: make"
 mkdir -p "$work/pc"
 PKG_CONFIG_PATH=$libdir/pkgconfig make -s -C "$work/pc" -f "$consumer/Makefile" VPATH="$consumer" greeting
 check_answer "$work/pc/greeting" "$libdir"
+
+echo "== the project's examples as a project of their own"
+cmake -S "$source/examples" -B "$work/examples" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/examples" >/dev/null
+"$work/examples/order_form" "$source/examples/order.dfm" >"$work/order.html"
+cmp "$work/order.html" <("$build/examples/order_form" "$source/examples/order.dfm") ||
+  fail "examples/order_form built against the installation renders another page"
 
 echo "== add_subdirectory(wbforms): configured only"
 mkdir -p "$work/super"
