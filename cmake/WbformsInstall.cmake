@@ -8,6 +8,13 @@ set(WBFORMS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/wbforms)
 install(TARGETS wbforms_shared wbforms EXPORT wbforms-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+# Stripping (cmake --install --strip, and the Debian packages) leaves an archive's symbols alone;
+# its debug information, most of its size, goes as in Debian's own development packages.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:wbforms>\")
+  endif()" COMPONENT development)
 # The package modules a designer host loads by name: no SONAME, no link name.
 install(TARGETS wbforms40 wbforms30
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime)
