@@ -18,6 +18,7 @@ extern const Command kPreviewCommand;
 extern const Command kGifCommand;
 extern const Command kPaletteCommand;
 extern const Command kDesignCommand;
+extern const Command kCheckCommand;
 
 namespace {
 
@@ -30,6 +31,7 @@ const Command* const kCommands[] = {
     &kGifCommand,
     &kPaletteCommand,
     &kDesignCommand,
+    &kCheckCommand,
 };
 
 void PrintUsage(std::ostream& out) {
