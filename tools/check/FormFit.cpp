@@ -80,8 +80,25 @@ bool Contains(const wb::TWbVisibleComponent& outer, const wb::TControl* inner) {
     return false;
 }
 
-std::string WhyNot(const TDeparture& d) {
-    if (d.ContentTooLarge()) return "its content still does not fit its box";
+// A sibling whose rectangle shares pixels with the component's: the table gives the pixels to
+// one of them only, so they cannot both keep their rectangles.
+const wb::TWbVisibleComponent* Overlapping(const wb::TWbVisibleComponent& c) {
+    if (c.Parent() == nullptr) return nullptr;
+    for (wb::TControl* control : c.Parent()->ControlList()) {
+        const auto* other = dynamic_cast<const wb::TWbVisibleComponent*>(control);
+        if (other == nullptr || other == &c) continue;
+        if (c.Left() < other->Left() + other->Width() && other->Left() < c.Left() + c.Width() &&
+            c.Top() < other->Top() + other->Height() && other->Top() < c.Top() + c.Height())
+            return other;
+    }
+    return nullptr;
+}
+
+std::string WhyNot(const TDeparture& d, double tolerance) {
+    const wb::TWbVisibleComponent& c = *d.Measure->Component;
+    if (NeedsMore(*d.Measure, tolerance)) return "its content still does not fit its box";
+    if (const auto* other = Overlapping(c))
+        return "it overlaps " + other->Name() + ", and a table cell holds only one of them";
     return "its cell moves though every component fits its box (the browser's table "
            "layout does not reproduce these rectangles)";
 }
@@ -129,7 +146,7 @@ TFitResult FitAll(wb::TWbCustomContainer& Root,
         if (!changed) {
             for (const TDeparture& d : departures)
                 result.Report += d.Measure->Component->Name() + " cannot be made to agree: " +
-                                 WhyNot(d) + "\n";
+                                 WhyNot(d, Tolerance) + "\n";
             return result;
         }
     }

@@ -141,3 +141,28 @@ TEST_F(FitTest, FitAllSaysWhichComponentsCannotAgreeAndWhy) {
 
 }  // namespace
 }  // namespace wbcheck
+
+namespace wbcheck {
+namespace {
+
+TEST_F(FitTest, OverlappingComponentsAreNamedAsTheReason) {
+    auto* under = Place<TProbe>(form, *page, "Under", 10, 10, 80, 25);
+    auto* over = Place<TProbe>(form, *page, "Over", 60, 10, 80, 25);
+    const auto measure = [&] {
+        const TBox u{10, 10, 80, 25};
+        const TBox o{60, 10, 80, 25};
+        return std::vector<TMeasure>{
+            {.Component = page, .Designed = {0, 0, 400, 300}, .Cell = TBox{0, 0, 400, 300}},
+            {.Component = under, .Designed = u, .Cell = TBox{10, 10, 50, 25}, .NaturalW = 80,
+             .NaturalH = 25},
+            {.Component = over, .Designed = o, .Cell = o, .NaturalW = 80, .NaturalH = 25}};
+    };
+    const TFitResult result = FitAll(*page, measure, 0);
+    EXPECT_FALSE(result.Agrees);
+    EXPECT_EQ(result.Report,
+              "Under cannot be made to agree: it overlaps Over, and a table cell holds only one "
+              "of them\n");
+}
+
+}  // namespace
+}  // namespace wbcheck
