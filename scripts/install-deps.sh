@@ -21,6 +21,7 @@ packages=(
   fonts-dejavu-core      # chromium's faces for form controls: wbforms check measures with them
   nodejs                 # runs the browser test (the machine's node 20 with its npm)
   wrk curl               # the server benchmark (bench/cgi_server_bench.sh)
+  dpkg-dev file          # the Debian packages: dpkg-shlibdeps works out their dependencies
 )
 
 missing=()

@@ -1,16 +1,14 @@
 #include "check/Departures.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <nlohmann/json.hpp>
 
 namespace wbcheck {
 
 namespace {
-
-using nlohmann::ordered_json;
 
 double Beyond(double distance, double tolerance) { return distance > tolerance ? distance : 0; }
 
@@ -72,9 +70,37 @@ std::string Describe(const TDeparture& d) {
     return line + "\n";
 }
 
-ordered_json BoxJson(const std::optional<TBox>& box) {
-    if (!box) return nullptr;
-    return {{"x", box->X}, {"y", box->Y}, {"w", box->W}, {"h", box->H}};
+// The shortest text that reads back as the same number.
+std::string Number(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else if (c >= 0x80) {  // Latin-1 as UTF-8
+            quoted += static_cast<char>(0xC0 | (c >> 6));
+            quoted += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string BoxJson(const std::optional<TBox>& box) {
+    if (!box) return "null";
+    return "{\"x\": " + Number(box->X) + ", \"y\": " + Number(box->Y) + ", \"w\": " +
+           Number(box->W) + ", \"h\": " + Number(box->H) + "}";
 }
 
 }  // namespace
@@ -104,18 +130,20 @@ std::string DescribeDepartures(const std::vector<TDeparture>& Departures) {
 }
 
 std::string MeasuresAsJson(const std::vector<TMeasure>& Measures, double Tolerance) {
-    ordered_json all = ordered_json::array();
+    std::string json = "[";
     for (size_t i = 0; i < Measures.size(); ++i) {
         const TMeasure& m = Measures[i];
         const TDeparture d = Judge(m, Tolerance, i == 0);
-        all.push_back({{"name", m.Component->Name()},
-                       {"class", m.Component->ClassName()},
-                       {"designed", BoxJson(m.Designed)},
-                       {"cell", BoxJson(m.Cell)},
-                       {"content", BoxJson(m.Content)},
-                       {"departs", d.CellShift > 0 || d.ContentTooLarge()}});
+        json += i == 0 ? "\n" : ",\n";
+        json += "  {\"name\": " + JsonString(m.Component->Name()) +
+                ", \"class\": " + JsonString(m.Component->ClassName()) +
+                ",\n   \"designed\": " + BoxJson(m.Designed) +
+                ",\n   \"cell\": " + BoxJson(m.Cell) +
+                ",\n   \"content\": " + BoxJson(m.Content) +
+                ",\n   \"departs\": " + (d.CellShift > 0 || d.ContentTooLarge() ? "true" : "false") +
+                "}";
     }
-    return all.dump(2) + "\n";
+    return json + "\n]\n";
 }
 
 }  // namespace wbcheck

@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "wbforms/forms/WbListBox.h"
 #include "wbforms/forms/WbTextArea.h"
@@ -16,8 +17,6 @@
 namespace wbcheck {
 
 namespace {
-
-using nlohmann::json;
 
 // What the script probes of a component to fit it.
 enum class TFitKind { Box = 0, TextField = 1, TextArea = 2, ListBox = 3 };
@@ -51,7 +50,8 @@ void Collect(wb::TWbCustomContainer& container, const TBox& at, std::vector<TMea
 // A probe copies the cell's content into a cell of the designed width in a table of its own:
 // the browser widens it to what the content cannot do without and makes it as high as the
 // content is at that width. For the fields it changes the property being fitted and searches
-// the largest value whose cell fits the designed box.
+// the largest value whose cell fits the designed box. Each label's figures end with ';': cell,
+// table, content and probe separated by '|', each numbers separated by blanks or '-' for none.
 constexpr const char* kScript = R"(
 function R(e){if(!e)return null;var b=e.getBoundingClientRect();return[b.left,b.top,b.width,b.height];}
 function C(e){if(!e)return null;var x0=1e9,y0=1e9,x1=-1e9,y1=-1e9;
@@ -73,13 +73,14 @@ function L(td,w,a,d,lim){var lo=0,hi=2000;while(lo<hi){var m=(lo+hi+1)>>1;
 if(N(td,w,a,m)[d]<=lim+0.001)lo=m;else hi=m-1;}return lo;}
 function F(td,k,w,h){if(k==1){var s=L(td,w,"size",0,w);return[s>0&&N(td,w,"size",s)[1]<=h+0.001?s:0,0];}
 if(k==2)return[L(td,w,"cols",0,w),L(td,w,"rows",1,h)];if(k==3)return[L(td,w,"size",1,h),0];return[0,0];}
+function S(a){return a?a.join(" "):"-";}
 var out=[];for(var i=0;i<D.length;i++){var td=document.getElementById("wbc"+i);
-out.push({c:R(td),t:R(document.getElementById("wbt"+i)),k:C(td)});}
+out.push([S(R(td)),S(R(document.getElementById("wbt"+i))),S(C(td))]);}
 document.body.appendChild(P);
-for(var i=0;i<D.length;i++){var td=document.getElementById("wbc"+i);if(!td)continue;
-out[i].n=N(td,D[i][0]);out[i].f=F(td,D[i][2],D[i][0],D[i][1]);}
+for(var i=0;i<D.length;i++){var td=document.getElementById("wbc"+i);
+out[i].push(td?S(N(td,D[i][0]).concat(F(td,D[i][2],D[i][0],D[i][1]))):"-");}
 P.innerHTML="";var d=document.createElement("DIV");d.id="wbmeasure";
-d.textContent=JSON.stringify(out);document.body.appendChild(d);
+d.textContent=out.map(function(o){return o.join("|");}).join(";")+";";document.body.appendChild(d);
 )";
 
 std::string Script(const TMeasuringPage& page) {
@@ -107,34 +108,63 @@ void InsertScript(std::string& html, const std::string& script) {
     html.insert(body == std::string::npos ? html.size() : body, script);
 }
 
-std::optional<TBox> Box(const json& value, const json& origin) {
-    if (!value.is_array() || value.size() != 4) return std::nullopt;
-    return TBox{value[0].get<double>() - origin[0].get<double>(),
-                value[1].get<double>() - origin[1].get<double>(), value[2].get<double>(),
-                value[3].get<double>()};
+// The figures of one label: cell, table, content, probe; each empty when there is none.
+using TFigures = std::array<std::vector<double>, 4>;
+
+std::vector<double> Numbers(const std::string& text) {
+    std::vector<double> numbers;
+    if (text == "-") return numbers;
+    std::istringstream in(text);
+    double value = 0;
+    while (in >> value) numbers.push_back(value);
+    if (!in.eof() || numbers.empty()) throw wb::Exception("the browser gave a measurement that cannot be read");
+    return numbers;
 }
 
-json ParseFigures(const std::string& dom) {
+TFigures Split(const std::string& label) {
+    TFigures figures;
+    std::istringstream in(label);
+    std::string part;
+    size_t i = 0;
+    while (std::getline(in, part, '|')) {
+        if (i == figures.size()) break;
+        figures[i++] = Numbers(part);
+    }
+    const size_t sizes[] = {4, 4, 4, 4};
+    for (size_t k = 0; k < figures.size(); ++k)
+        if (k >= i || (!figures[k].empty() && figures[k].size() != sizes[k]))
+            throw wb::Exception("the browser gave a measurement that cannot be read");
+    return figures;
+}
+
+std::optional<TBox> Box(const std::vector<double>& value, const std::vector<double>& origin) {
+    if (value.empty()) return std::nullopt;
+    return TBox{value[0] - origin[0], value[1] - origin[1], value[2], value[3]};
+}
+
+std::vector<TFigures> ParseFigures(const std::string& dom) {
     const std::string start = "<div id=\"wbmeasure\">";
     const auto from = dom.find(start);
     const auto to = from == std::string::npos ? from : dom.find("</div>", from);
     if (to == std::string::npos)
         throw wb::Exception("the browser gave no measurement: the page did not finish loading");
-    const json figures = json::parse(dom.substr(from + start.size(), to - from - start.size()),
-                                     nullptr, false);
-    if (!figures.is_array())
-        throw wb::Exception("the browser gave a measurement that cannot be read");
+    std::istringstream in(dom.substr(from + start.size(), to - from - start.size()));
+    std::vector<TFigures> figures;
+    std::string label;
+    while (std::getline(in, label, ';'))
+        if (!in.eof()) figures.push_back(Split(label));
+    if (!label.empty()) throw wb::Exception("the browser gave a measurement that cannot be read");
     return figures;
 }
 
-void ApplyFigures(const json& figures, const json& origin, TMeasure& m) {
-    m.Cell = Box(figures.at("c"), origin);
-    m.Content = Box(figures.at("k"), origin);
-    if (figures.contains("n")) {
-        m.NaturalW = figures["n"][0].get<double>();
-        m.NaturalH = figures["n"][1].get<double>();
-        m.FitFirst = figures["f"][0].get<int>();
-        m.FitSecond = figures["f"][1].get<int>();
+void ApplyFigures(const TFigures& figures, const std::vector<double>& origin, TMeasure& m) {
+    m.Cell = Box(figures[0], origin);
+    m.Content = Box(figures[2], origin);
+    if (const auto& probe = figures[3]; !probe.empty()) {
+        m.NaturalW = probe[0];
+        m.NaturalH = probe[1];
+        m.FitFirst = static_cast<int>(probe[2]);
+        m.FitSecond = static_cast<int>(probe[3]);
     }
 }
 
@@ -177,12 +207,13 @@ TMeasuringPage WriteMeasuringPage(wb::TWbCustomContainer& Root) {
 }
 
 void ReadMeasurement(const std::string& Dom, TMeasuringPage& Page) {
-    const json figures = ParseFigures(Dom);
+    const std::vector<TFigures> figures = ParseFigures(Dom);
     if (Page.Labels.empty() || Page.Labels[0] < 0 ||
         static_cast<size_t>(Page.Labels[0]) >= figures.size() ||
-        !figures[Page.Labels[0]]["t"].is_array())
-        throw wb::Exception("the browser gave no table for " + Page.Components[0].Component->Name());
-    const json& origin = figures[Page.Labels[0]]["t"];
+        figures[Page.Labels[0]][1].empty())
+        throw wb::Exception("the browser gave no table for " +
+                            Page.Components[0].Component->Name());
+    const std::vector<double>& origin = figures[Page.Labels[0]][1];
     for (size_t i = 0; i < Page.Components.size(); ++i) {
         const int label = Page.Labels[i];
         if (label >= 0 && static_cast<size_t>(label) < figures.size())

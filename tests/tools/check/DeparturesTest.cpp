@@ -71,45 +71,18 @@ TEST_F(DeparturesTest, TheMeasuredTableDepartsByItsSizeOnly) {
 TEST_F(DeparturesTest, JsonListsEveryComponentWithItsRectangles) {
     auto measures = Measures({128.5, 100, 225, 25}, std::nullopt);
     EXPECT_EQ(MeasuresAsJson(measures, 0),
-              R"([
-  {
-    "name": "Page",
-    "class": "TWbPage",
-    "designed": {
-      "x": 0.0,
-      "y": 0.0,
-      "w": 400.0,
-      "h": 300.0
-    },
-    "cell": {
-      "x": 0.0,
-      "y": 0.0,
-      "w": 400.0,
-      "h": 300.0
-    },
-    "content": null,
-    "departs": false
-  },
-  {
-    "name": "Name",
-    "class": "TProbe",
-    "designed": {
-      "x": 140.0,
-      "y": 100.0,
-      "w": 200.0,
-      "h": 25.0
-    },
-    "cell": {
-      "x": 128.5,
-      "y": 100.0,
-      "w": 225.0,
-      "h": 25.0
-    },
-    "content": null,
-    "departs": true
-  }
-]
-)");
+              "[\n"
+              "  {\"name\": \"Page\", \"class\": \"TWbPage\",\n"
+              "   \"designed\": {\"x\": 0, \"y\": 0, \"w\": 400, \"h\": 300},\n"
+              "   \"cell\": {\"x\": 0, \"y\": 0, \"w\": 400, \"h\": 300},\n"
+              "   \"content\": null,\n"
+              "   \"departs\": false},\n"
+              "  {\"name\": \"Name\", \"class\": \"TProbe\",\n"
+              "   \"designed\": {\"x\": 140, \"y\": 100, \"w\": 200, \"h\": 25},\n"
+              "   \"cell\": {\"x\": 128.5, \"y\": 100, \"w\": 225, \"h\": 25},\n"
+              "   \"content\": null,\n"
+              "   \"departs\": true}\n"
+              "]\n");
 }
 
 }  // namespace

@@ -62,11 +62,9 @@ TEST_F(MeasureTest, DesignedRectanglesAddUpTheContainerChainAndCellsAreLabelled)
 
 TEST_F(MeasureTest, FiguresAreReadRelativeToTheMeasuredTable) {
     TMeasuringPage measuring = WriteMeasuringPage(*page);
-    ReadMeasurement(Dom(R"([{"c":null,"t":[8,8,400,301],"k":null},)"
-                        R"({"c":[28,38,200,100],"t":[28,38,200,100],"k":[28,38,200,100],)"
-                        R"("n":[200,100],"f":[0,0]},)"
-                        R"({"c":[38,53,125,25],"t":null,"k":[38,53,125,21],)"
-                        R"("n":[125,25],"f":[13,0]}])"),
+    ReadMeasurement(Dom("-|8 8 400 301|-|-;"
+                        "28 38 200 100|28 38 200 100|28 38 200 100|200 100 0 0;"
+                        "38 53 125 25|-|38 53 125 21|125 25 13 0;"),
                     measuring);
     const auto& c = measuring.Components;
     ASSERT_TRUE(c[0].Cell && c[2].Cell && c[2].Content);
@@ -87,8 +85,10 @@ TEST_F(MeasureTest, DocumentsWithoutUsableFiguresAreRefusedWithAMessage) {
         const char* message;
     } cases[] = {
         {"page did not finish", "<html><body></body></html>", "did not finish loading"},
-        {"figures cut short", Dom("[{\"c\":"), "cannot be read"},
-        {"no table for the page", Dom("[{\"c\":null,\"t\":null,\"k\":null}]"), "no table for Page"},
+        {"figures cut short", Dom("-|8 8 400 301|-|-;1 2 3 4|"), "cannot be read"},
+        {"a box of three numbers", Dom("-|8 8 400|-|-;"), "cannot be read"},
+        {"not a number", Dom("-|8 8 400 x|-|-;"), "cannot be read"},
+        {"no table for the page", Dom("-|-|-|-;"), "no table for Page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
