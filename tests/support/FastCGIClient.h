@@ -4,6 +4,8 @@
 // (a listening Unix socket as its standard input) and sends it requests, one connection each.
 
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -67,6 +69,13 @@ public:
         const sockaddr_un address = Address();
         if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             throw std::runtime_error("cannot connect to " + FPath);
+        return RequestOn(connection, Params, Body);
+    }
+
+    // Sends the request on an open connection, reads the answer and closes the connection.
+    static TFastCGIAnswer RequestOn(int connection,
+                                    const std::vector<std::pair<std::string, std::string>>& Params,
+                                    const std::string& Body = "") {
         std::string params;
         for (const auto& [name, value] : Params) {
             AppendLength(params, name.size());
@@ -82,6 +91,19 @@ public:
         TFastCGIAnswer answer = ReadAnswer(connection);
         close(connection);
         return answer;
+    }
+
+    // A connection to a FastCGI application listening on 127.0.0.1:Port; -1 when none answers.
+    static int ConnectTCP(int Port) {
+        const int connection = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(Port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return connection;
+        close(connection);
+        return -1;
     }
 
 private:

@@ -230,7 +230,10 @@ TEST(CgiCommand, ServesFastCGIRequestsOneAfterTheOther) {
 TEST(CgiCommand, HelpGoesToStandardOutput) {
     const TRun run = RunCgi({"cgi", "--help"}, {});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out.rfind("usage: wbforms cgi [FORM] [--component NAME]\n", 0), 0u);
+    EXPECT_EQ(run.Out.rfind("usage: wbforms cgi [FORM] [--component NAME] [--reload] "
+                            "[--listen HOST:PORT [--workers N]]\n",
+                            0),
+              0u);
 }
 
 }  // namespace
