@@ -19,7 +19,8 @@ packages=(
   lighttpd               # the example server (scripts/serve.sh, the browser test, the benchmark)
   chromium               # the browser test, driven through playwright-core (tests/e2e)
   nodejs                 # runs the browser test (the machine's node 20 with its npm)
-  wrk curl               # the server benchmark (bench/cgi_server_bench.sh)
+  wrk curl               # the server benchmarks (bench/cgi_server_bench.sh, bench/cluster_bench.sh)
+  iproute2 util-linux    # ip netns and taskset: back ends on hosts of their own (tests/deploy, bench)
 )
 
 missing=()
