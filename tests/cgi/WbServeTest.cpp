@@ -166,24 +166,12 @@ TEST(WbIsFastCGI, OnlyAListeningSocketOnStandardInput) {
 
 // ---- Serving on an address of its own ----
 
-int FreePort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 // A program listening on 127.0.0.1 in a process of its own. A request with x=hold reports the
 // process that took it on Entered and waits for a byte on Release before it answers, so that a
 // test can act while requests are in flight.
 class TListeningServer {
 public:
-    explicit TListeningServer(int Workers) : FPort(FreePort()) {
+    explicit TListeningServer(int Workers) : FPort(test::TFastCGIApplication::FreePort()) {
         std::signal(SIGPIPE, SIG_IGN);  // a server that is gone fails the write instead
         EXPECT_EQ(pipe(FEntered), 0);
         EXPECT_EQ(pipe(FRelease), 0);
@@ -206,15 +194,7 @@ public:
         close(FEntered[1]);
         close(FRelease[0]);
         FEntered[1] = FRelease[0] = -1;
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            const int probe = test::TFastCGIApplication::ConnectTCP(FPort);
-            if (probe >= 0) {
-                close(probe);
-                return;
-            }
-            usleep(10000);
-        }
-        ADD_FAILURE() << "the server does not listen";
+        EXPECT_TRUE(test::TFastCGIApplication::WaitListening(FPort)) << "the server does not listen";
     }
     ~TListeningServer() {
         if (FPid > 0) {

@@ -93,6 +93,32 @@ public:
         return answer;
     }
 
+    // A loopback port that nobody listened on a moment ago.
+    static int FreePort() {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        close(probe);
+        return ntohs(address.sin_port);
+    }
+
+    // Waits (5 s at most) until something listens on 127.0.0.1:Port.
+    static bool WaitListening(int Port) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            const int probe = ConnectTCP(Port);
+            if (probe >= 0) {
+                close(probe);
+                return true;
+            }
+            usleep(10000);
+        }
+        return false;
+    }
+
     // A connection to a FastCGI application listening on 127.0.0.1:Port; -1 when none answers.
     static int ConnectTCP(int Port) {
         const int connection = socket(AF_INET, SOCK_STREAM, 0);
