@@ -66,7 +66,17 @@ rate() {
     echo "$out" >&2
     exit 1
   fi
-  awk '/^Requests\/sec:/ {print $2}' <<<"$out"
+  awk '/^Requests\/sec:/ {print $2} / requests in / {print $1 > "'"$run/count"'"}' <<<"$out"
+}
+
+# The CPU time, in clock ticks, that the server's FastCGI 'wbforms cgi' process has used so far:
+# the one started with --reload when $1 is "reload", the other one otherwise. Unlike the rates,
+# the time per request hardly depends on what else the machine is doing.
+ticks() {
+  local pid
+  pid=$(ps --ppid "$server" -o pid=,args= |
+    awk -v reload="$1" '/wbforms cgi/ && (($0 ~ /--reload/) == (reload == "reload")) {print $1; exit}')
+  awk '{print $14 + $15}' "/proc/$pid/stat"
 }
 
 # The loads take turns, round after round, so that a change in the machine's load between two
@@ -74,12 +84,19 @@ rate() {
 names=(minimal cgi fastcgi reload program_cgi program_fastcgi)
 addresses=(/cgi-bin/minimal /forms/order.dfm /fcgi-forms/order.dfm /fcgi-reload/order.dfm
            /cgi-bin/order /fcgi/order)
-declare -A rates
-kept=
+declare -A rates cpu
+kept= cpu_ratios= cpu_cached= cpu_reload=
 for ((round = 1; round <= rounds; ++round)); do
   for i in "${!names[@]}"; do
+    before=$(ticks "${names[i]}")
     rates[${names[i]}]+="$(rate "${addresses[i]}") "
+    if [[ ${names[i]} == fastcgi || ${names[i]} == reload ]]; then
+      cpu[${names[i]}]=$(awk -v t=$(($(ticks "${names[i]}") - before)) -v n="$(cat "$run/count")" \
+        -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.1f", t / hz * 1e6 / n}')
+    fi
   done
+  cpu_ratios+="$(awk -v c="${cpu[fastcgi]}" -v r="${cpu[reload]}" 'BEGIN {printf "%.3f", c / r}') "
+  cpu_cached+="${cpu[fastcgi]} " cpu_reload+="${cpu[reload]} "
   # The two ways of the same process, each round's own ratio, for the spread.
   kept+="$(awk -v f="$(awk '{print $NF}' <<<"${rates[fastcgi]}")" \
                -v r="$(awk '{print $NF}' <<<"${rates[reload]}")" 'BEGIN {printf "%.3f", f / r}') "
@@ -99,3 +116,7 @@ awk -v m="$(median "${rates[minimal]}")" -v c="$(median "${rates[cgi]}")" \
   printf "%-44s %8.0f\n", "examples/order_cgi, CGI", pc
   printf "%-44s %8.0f\n", "examples/order_cgi, FastCGI", pf
 }'
+printf "CPU time of the FastCGI process per request: %s us reading the form once, %s us for every\n" \
+  "$(median "$cpu_cached")" "$(median "$cpu_reload")"
+printf "request: %.2f of it (rounds: %s)\n" "$(median "$cpu_ratios")" "$(spread "$cpu_ratios")"
+
