@@ -21,6 +21,7 @@ packages=(
   nodejs                 # runs the browser test (the machine's node 20 with its npm)
   wrk curl               # the server benchmarks (bench/cgi_server_bench.sh, bench/cluster_bench.sh)
   iproute2 util-linux    # ip netns and taskset: back ends on hosts of their own (tests/deploy, bench)
+  dpkg-dev file          # the Debian packages: dpkg-shlibdeps works out their dependencies
 )
 
 missing=()
