@@ -30,16 +30,25 @@ std::string PaintPreviewPng(wb::TForm& Form);
 //   GET  /api/preview.png           the design surface as the components paint it
 //   GET  /api/html                  the HTML of the form's first page
 //   POST /api/create   {class, parent, left, top}
-//   POST /api/bounds   {name, left, top, width, height}
+//   POST /api/bounds   {name, left, top, width, height} or {bounds: [{name, left, ...}, ...]}
+//   POST /api/nudge    {names, dx, dy, dw, dh}       moves and sizes from where they are
+//   POST /api/parent   {name, parent, left, top}     into another container
+//   POST /api/order    {name, where}                 front, back, forward or backward
 //   POST /api/property {name, property, value}
-//   POST /api/delete   {name}
+//   POST /api/delete   {name} or {names}
+//   POST /api/copy     {names}                       answers {text}, which paste takes
+//   POST /api/paste    {text, parent, dx, dy}
 //   POST /api/undo     {}
-//   POST /api/save     {}
+//   POST /api/redo     {}
+//   POST /api/recovery {recover}                     takes or discards FORM.unsaved
+//   POST /api/save     {overwrite}                   409 {conflict} when the file changed
 //
 // Bodies are JSON in UTF-8; the form's texts are Latin-1 and are converted both ways (a
-// character beyond Latin-1 is refused). A change answers {change, form}; a refused change
-// answers 422 with {error: message} and the form stays as it was. Not thread-safe: the server
-// calls it under one lock.
+// character beyond Latin-1 is refused). A change answers {change, state}: change holds only
+// the components it touched (each with its place and properties) and the names of those it
+// removed, so an answer's size follows the change, not the form. A refused change answers
+// 422 with {error: message} and the form stays as it was. Not thread-safe: the server calls it
+// under one lock.
 class TDesignApi {
 public:
     // Painter may be empty: the surface then has no preview picture.
