@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -89,6 +89,8 @@ after(async () => {
 });
 
 test('lays out, refuses, clamps, saves and renders a form', async () => {
+  // Exact places: no snapping to the grid.
+  await page.uncheck('#snap');
   // A page on the form, a panel on the page, a text on the panel.
   await dropAt('TWbPage', 10, 10);
   await page.waitForSelector('#overlay [data-name="WbPage1"]');
@@ -155,6 +157,76 @@ test('lays out, refuses, clamps, saves and renders a form', async () => {
     'saved in canonical form');
 });
 
+// The server's place of a component: [left, top, width, height].
+async function boundsOf(name) {
+  const c = component(await form(), name);
+  return [c.left, c.top, c.width, c.height];
+}
+
+async function settled() {
+  await page.waitForFunction(async () => {
+    const { pending } = await import('/connection.js');
+    return !pending();
+  });
+}
+
+test('every key press moves or sizes by exactly its step', async () => {
+  await page.click('[data-tree="WbText1"]');
+  const cases = [
+    { name: 'ten quick presses of ArrowRight', keys: Array(10).fill('ArrowRight'), change: [10, 0, 0, 0] },
+    { name: 'five moves then Shift+ArrowDown', keys: [...Array(5).fill('ArrowLeft'), 'Shift+ArrowDown'], change: [-5, 8, 0, 0] },
+    { name: 'Ctrl+ArrowRight sizes', keys: ['Control+ArrowRight', 'Control+ArrowRight'], change: [0, 0, 2, 0] },
+    { name: 'Alt+ArrowDown sizes', keys: ['Alt+ArrowDown'], change: [0, 0, 0, 1] },
+  ];
+  for (const c of cases) {
+    const before = await boundsOf('WbText1');
+    for (const key of c.keys) await page.keyboard.press(key, { delay: 0 });
+    await settled();
+    assert.deepEqual(await boundsOf('WbText1'), before.map((v, i) => v + c.change[i]), c.name);
+  }
+});
+
+test('selects several, aligns them, copies, pastes and takes it all back', async () => {
+  await dropAt('TWbText', 200, 150);
+  await page.waitForSelector('#overlay [data-name="WbText2"]');
+  await page.click('[data-tree="WbText1"]');
+  await page.click('[data-tree="WbText2"]', { modifiers: ['Shift'] });
+  assert.equal(await page.locator('#selection-layer .selection').count(), 2);
+  await page.click('[data-align="left"]');
+  await settled();
+  const aligned = await form();
+  const leftOnForm = (name) => {
+    let left = 0;
+    for (let c = component(aligned, name); c && c.name !== 'Form1'; c = component(aligned, c.parent)) left += c.left;
+    return left;
+  };
+  assert.equal(leftOnForm('WbText2'), leftOnForm('WbText1'), 'left edges aligned');
+
+  // A copy lands in the selected container under the next free name; undo and redo step it.
+  await page.click('[data-tree="WbText1"]');
+  await page.keyboard.press('Control+c');
+  await page.keyboard.press('Control+v');
+  await page.waitForSelector('[data-tree="WbText3"]');
+  assert.equal(component(await form(), 'WbText3').parent, 'WbPanel1');
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction(() => !document.querySelector('[data-tree="WbText3"]'));
+  await page.keyboard.press('Control+y');
+  await page.waitForSelector('[data-tree="WbText3"]');
+  await page.keyboard.press('Control+z');
+  await settled();
+  assert.equal(component(await form(), 'WbText3'), undefined);
+});
+
+test('the tree selects hidden components and the order buttons change the child order', async () => {
+  await page.click('[data-tree="WbText1"]');
+  await page.click('[data-order="front"]');
+  await settled();
+  const now = await form();
+  const siblings = now.components.filter((c) => c.parent === 'WbPanel1').sort((a, b) => a.index - b.index);
+  assert.equal(siblings[siblings.length - 1].name, 'WbText1');
+  assert.equal(await page.textContent('#inspector-title'), 'WbText1: TWbText');
+});
+
 test('the design surface shows what wbforms preview paints', async (t) => {
   const help = wbformsRun(['preview', '--help']);
   if (help.status !== 0) {
@@ -192,9 +264,78 @@ test('the design surface shows what wbforms preview paints', async (t) => {
   assert.equal(difference, 0, 'pixels that differ between the design surface and wbforms preview');
 });
 
+test('asks before saving over a file changed on disk', async () => {
+  await page.click('[data-tree="WbText1"]');
+  await page.keyboard.press('ArrowDown');
+  await settled();
+  const theirs = readFileSync(formFile, 'latin1').replace('Top = ', 'Top = 1');
+  writeFileSync(formFile, theirs, 'latin1');
+  for (const { accept, kept } of [{ accept: false, kept: true }, { accept: true, kept: false }]) {
+    const asked = page.waitForEvent('dialog').then(async (dialog) => {
+      assert.match(dialog.message(), /changed on disk/);
+      if (accept) await dialog.accept(); else await dialog.dismiss();
+    });
+    await page.click('#save');
+    await asked;
+    await settled();
+    assert.equal(readFileSync(formFile, 'latin1') === theirs, kept, accept ? 'saved over' : 'kept theirs');
+  }
+});
+
 test('the designer ends cleanly', async () => {
   server.kill('SIGINT');
   const { code, signal } = await serverExit;
   assert.equal(signal, null);
   assert.equal(code, 0);
+});
+
+// Starts a designer with these arguments and gives what it printed when it ended or printed its
+// address.
+function design(args) {
+  return new Promise((resolve) => {
+    const child = spawn(wbforms, ['design', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      if (/http:\/\/127\.0\.0\.1:\d+\//.test(out)) {
+        child.kill('SIGINT');
+      }
+    });
+    child.stderr.on('data', (chunk) => { err += chunk; });
+    child.on('exit', (code) => resolve({ code, out, err }));
+  });
+}
+
+test('refuses what would lose work or share a port', async () => {
+  const dir = path.join(work, 'refusals');
+  mkdirSync(dir);
+  const formed = path.join(dir, 'a.dfm');
+  writeFileSync(formed, 'object Form1: TForm\n  Width = 100\n  Height = 100\nend\n');
+  const holder = spawn(wbforms, ['design', formed, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((resolve) => {
+    let out = '';
+    holder.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/127\.0\.0\.1:(\d+)\//);
+      if (found) resolve(found[1]);
+    });
+  });
+  const cases = [
+    { name: 'a taken port', args: [formed, '--port', port], code: 1, err: new RegExp(`127\\.0\\.0\\.1:${port}: the port is in use`) },
+    { name: 'a directory', args: [dir], code: 1, err: /cannot read: Is a directory/ },
+    { name: 'a directory that is not there', args: ['/nonexistent/x.dfm'], code: 1, err: /x\.dfm: cannot save in \/nonexistent: No such file or directory/ },
+  ];
+  for (const c of cases) {
+    const run = await design(c.args);
+    assert.equal(run.code, c.code, `${c.name}: ${run.err}`);
+    assert.match(run.err, c.err, c.name);
+  }
+  holder.kill('SIGINT');
+
+  // Unsaved changes left by an interrupted designer are offered, and never written over.
+  writeFileSync(`${formed}.unsaved`, 'object Form1: TForm\n  Width = 300\n  Height = 200\nend\n');
+  const offered = await design([formed, '--port', '0']);
+  assert.match(offered.err, /a\.dfm\.unsaved holds changes an earlier designer did not save/);
+  assert.equal(readFileSync(`${formed}.unsaved`, 'latin1').includes('Width = 300'), true);
 });
