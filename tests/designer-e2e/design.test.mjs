@@ -67,6 +67,16 @@ async function waitForInput(selector, value) {
     [selector, value], { timeout: 10000 });
 }
 
+// The server's place of a component: [left, top, width, height].
+async function boundsOf(name) {
+  const c = component(await form(), name);
+  return [c.left, c.top, c.width, c.height];
+}
+
+async function settled() {
+  await page.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
+}
+
 before(async () => {
   base = await startServer();
   context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
@@ -112,6 +122,7 @@ test('lays out, refuses, clamps, saves and renders a form', async () => {
   await page.waitForFunction(() => document.querySelector('#message').classList.contains('error'));
   assert.equal(await page.textContent('#message'), 'Imagemaps can only be put on images');
   assert.deepEqual(await form(), before);
+  await settled();
   assert.equal(await page.locator('#overlay [data-name]').count(), 3);
 
   // The text dragged to Left 0 of the panel: the clamp keeps it at 1.
@@ -150,25 +161,10 @@ test('lays out, refuses, clamps, saves and renders a form', async () => {
   assert.equal(rendered.status, 0, String(rendered.stderr));
   const shown = Buffer.from(await (await fetch(`${base}api/html`)).arrayBuffer());
   assert.ok(shown.equals(rendered.stdout), 'the designer shows the page that the file renders');
-  const live = page.frames().find((frame) => frame.url().includes('/api/html'));
-  assert.ok(live, 'the live view shows the page');
-  assert.ok(await live.locator('table').count() > 0);
+  await page.frameLocator('#live-frame').locator('table').first().waitFor();
   assert.equal(readFileSync(formFile, 'latin1'), wbformsRun(['format', formFile]).stdout.toString('latin1'),
     'saved in canonical form');
 });
-
-// The server's place of a component: [left, top, width, height].
-async function boundsOf(name) {
-  const c = component(await form(), name);
-  return [c.left, c.top, c.width, c.height];
-}
-
-async function settled() {
-  await page.waitForFunction(async () => {
-    const { pending } = await import('/connection.js');
-    return !pending();
-  });
-}
 
 test('every key press moves or sizes by exactly its step', async () => {
   await page.click('[data-tree="WbText1"]');
@@ -179,6 +175,7 @@ test('every key press moves or sizes by exactly its step', async () => {
     { name: 'Alt+ArrowDown sizes', keys: ['Alt+ArrowDown'], change: [0, 0, 0, 1] },
   ];
   for (const c of cases) {
+    await settled();
     const before = await boundsOf('WbText1');
     for (const key of c.keys) await page.keyboard.press(key, { delay: 0 });
     await settled();
@@ -233,12 +230,17 @@ test('the design surface shows what wbforms preview paints', async (t) => {
     t.skip('this wbforms has no preview command');
     return;
   }
-  // Nothing selected, nothing armed: the surface shows the form alone.
+  await page.click('#save');
+  await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Saved'));
+  // Nothing selected, nothing armed, no grid: the surface shows the form alone.
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => document.querySelector('#selection').hidden);
+  await page.uncheck('#show-grid');
+  await page.waitForFunction(() => !document.querySelector('#selection-layer .selection'));
+  await settled();
   const picture = path.join(work, 'preview.png');
   const preview = wbformsRun(['preview', formFile, '-o', picture]);
   assert.equal(preview.status, 0, String(preview.stderr));
+  await page.waitForFunction(() => [...document.querySelectorAll('#overlay canvas.picture')].every((c) => c.width > 0));
   const screenshot = await page.locator('#surface').screenshot();
   const difference = await page.evaluate(async ([a, b]) => {
     const pixels = async (data) => {
@@ -256,12 +258,17 @@ test('the design surface shows what wbforms preview paints', async (t) => {
     if (left.width !== right.width || left.height !== right.height)
       return `sizes differ: ${left.width}x${left.height} and ${right.width}x${right.height}`;
     let differing = 0;
+    const where = [];
     for (let i = 0; i < left.data.length; i += 4)
-      if (left.data[i] !== right.data[i] || left.data[i + 1] !== right.data[i + 1] || left.data[i + 2] !== right.data[i + 2])
+      if (left.data[i] !== right.data[i] || left.data[i + 1] !== right.data[i + 1] || left.data[i + 2] !== right.data[i + 2]) {
         differing += 1;
-    return differing;
+        if (where.length < 12) where.push(`${(i / 4) % left.width},${Math.floor(i / 4 / left.width)}:${left.data.slice(i, i + 3)}/${right.data.slice(i, i + 3)}`);
+      }
+    return differing ? `${differing} ${where.join(' ')}` : 0;
   }, [screenshot.toString('base64'), readFileSync(picture).toString('base64')]);
+  if (difference !== 0) writeFileSync(path.join(tmpdir(), 'wbforms-designer-surface.png'), screenshot);
   assert.equal(difference, 0, 'pixels that differ between the design surface and wbforms preview');
+  await page.check('#show-grid');
 });
 
 test('asks before saving over a file changed on disk', async () => {

@@ -10,6 +10,7 @@
 #include "designer/Palette.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/Published.h"
+#include "wbforms/graphics/Canvas.h"
 #include "wbforms/graphics/DesignSurface.h"
 #include "wbforms/graphics/Graphics.h"
 #include "wbforms/graphics/PngFile.h"
@@ -229,8 +230,10 @@ json FormJson(const TDesigner& designer, bool preview) {
             components.push_back(ComponentJson(*component));
     }
     // File names are UTF-8 on the systems the designer runs on.
+    const wb::TColor face = wb::ColorToRGB(wb::clFormFace);
     return json{{"file", designer.FileName()},
                 {"form", form.Name()},
+                {"face", RgbOf(face)},
                 {"state", StateJson(designer)},
                 {"preview", preview},
                 {"components", std::move(components)}};
@@ -365,7 +368,95 @@ json ChangeJson(const TDesigner& designer, const TChange& change) {
                 {"surfaceChanged", change.SurfaceChanged}};
 }
 
+std::string PngBytes(const wb::TBitmap& picture) {
+    wb::TMemoryStream png;
+    wb::SavePngToStream(picture, png);
+    return std::string(reinterpret_cast<const char*>(png.Memory()),
+                       static_cast<size_t>(png.Size()));
+}
+
+wb::TCanvas* CanvasOf(wb::TControl& control) {
+    if (auto* custom = dynamic_cast<wb::TCustomControl*>(&control)) return &custom->Canvas();
+    if (auto* graphic = dynamic_cast<wb::TGraphicControl*>(&control)) return &graphic->Canvas();
+    return nullptr;
+}
+
+// Hands a control's canvas to the picture for one paint, with the control's corner at At, and
+// takes it back however the paint ends.
+class TPaintOnto {
+public:
+    TPaintOnto(wb::TCanvas& canvas, wb::TBitmap& picture, wb::TPoint at) : FCanvas(canvas) {
+        FCanvas.SetBitmap(&picture);
+        FCanvas.SetOrigin(at);
+        FCanvas.SetClipRect(wb::Rect(-at.X, -at.Y, picture.Width() - at.X, picture.Height() - at.Y));
+    }
+    ~TPaintOnto() { FCanvas.SetBitmap(nullptr); }
+    TPaintOnto(const TPaintOnto&) = delete;
+    TPaintOnto& operator=(const TPaintOnto&) = delete;
+
+private:
+    wb::TCanvas& FCanvas;
+};
+
+void PaintOnto(wb::TControl& control, wb::TBitmap& picture, wb::TPoint at) {
+    if (wb::TCanvas* canvas = CanvasOf(control)) {
+        TPaintOnto onto(*canvas, picture, at);
+        control.paint();
+    }
+}
+
+// What lies under Control where it stands: the form's colour and its containers' paint, each
+// container with its corner where it lies from Control's.
+void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
+    wb::TCanvas face(picture);
+    face.Brush().SetColor(wb::clFormFace);
+    face.FillRect(wb::Rect(0, 0, picture.Width(), picture.Height()));
+    std::vector<wb::TControl*> containers;
+    for (wb::TControl* at = control.Parent(); at != nullptr && at->Parent() != nullptr;
+         at = at->Parent())
+        containers.insert(containers.begin(), at);
+    int64_t x = 0;
+    int64_t y = 0;
+    for (const wb::TControl* at = &control; at->Parent() != nullptr; at = at->Parent()) {
+        x -= at->Left();
+        y -= at->Top();
+    }
+    for (wb::TControl* container : containers) {
+        x += container->Left();
+        y += container->Top();
+        if (x < INT32_MIN || y < INT32_MIN || x > INT32_MAX || y > INT32_MAX) continue;
+        PaintOnto(*container, picture, wb::Point(static_cast<int32_t>(x), static_cast<int32_t>(y)));
+    }
+}
+
 }  // namespace
+
+// The control is painted over what lies under it, as on the design surface, so that its edges
+// blend as they do there; the pixels its paint left as they were are then marked unpainted.
+std::string PaintComponentPng(wb::TControl& Control) {
+    constexpr int32_t kLargestSide = 8192;
+    if (Control.Width() <= 0 || Control.Height() <= 0 || Control.Width() > kLargestSide ||
+        Control.Height() > kLargestSide)
+        throw wb::Exception(Control.Name() + " is " + std::to_string(Control.Width()) + " x " +
+                            std::to_string(Control.Height()) +
+                            " pixels: a picture is from 1 to 8192 pixels across and down");
+    wb::TBitmap under(Control.Width(), Control.Height(), wb::pf24bit);
+    PaintUnder(Control, under);
+    wb::TBitmap picture(Control.Width(), Control.Height(), wb::pf24bit);
+    PaintUnder(Control, picture);
+    PaintOnto(Control, picture, wb::Point(0, 0));
+    const size_t rowBytes = static_cast<size_t>(picture.Width()) * 3;
+    for (int32_t row = 0; row < picture.Height(); ++row) {
+        uint8_t* painted = picture.ScanLine(row);
+        const uint8_t* before = under.ScanLine(row);
+        for (size_t i = 0; i < rowBytes; i += 3)
+            if (std::equal(painted + i, painted + i + 3, before + i)) {
+                const int32_t x = static_cast<int32_t>(i / 3);
+                picture.SetPixel(x, row, kUnpainted);
+            }
+    }
+    return PngBytes(picture);
+}
 
 std::string PaintPreviewPng(wb::TForm& Form) {
     constexpr int32_t kLargestSide = 8192;
@@ -398,11 +489,25 @@ THttpResponse TDesignApi::Handle(const std::string& Method, const std::string& P
     }
 }
 
+// A control's own picture, without its children: they have theirs.
+THttpResponse TDesignApi::Picture(const std::string& Name) {
+    if (!FPainter) return ErrorResponse(404, "this designer paints no previews");
+    auto* control = dynamic_cast<wb::TControl*>(
+        const_cast<wb::TComponent*>(FindIn(FDesigner.Form(), Name)));
+    if (control == nullptr || control == &FDesigner.Form())
+        return ErrorResponse(404, "no control named '" + Name + "'");
+    return {200, "image/png", PaintComponentPng(*control)};
+}
+
 THttpResponse TDesignApi::Get(const std::string& Path) {
     if (Path == "/api/form") return JsonResponse(200, FormJson(FDesigner, FPainter != nullptr));
     if (Path == "/api/palette") return JsonResponse(200, PaletteJson());
     if (Path == "/api/preview.png") return Preview();
     if (Path == "/api/html") return Html();
+    const std::string picturePrefix = "/api/picture/";
+    if (Path.starts_with(picturePrefix) && Path.ends_with(".png"))
+        return Picture(ToLatin1(
+            Path.substr(picturePrefix.size(), Path.size() - picturePrefix.size() - 4)));
     const std::string bitmapPrefix = "/api/palette/";
     if (Path.starts_with(bitmapPrefix) && Path.ends_with(".bmp")) {
         const std::string name =

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "designer/Designer.h"
+#include "wbforms/graphics/Graphics.h"
 
 namespace wbforms_designer {
 
@@ -21,6 +22,15 @@ using TPreviewPainter = std::function<std::string(wb::TForm& Form)>;
 // taller than 8192 pixels.
 std::string PaintPreviewPng(wb::TForm& Form);
 
+// Where a control's picture shows what lies under it: the pixels its paint left alone. The page
+// takes this colour out of the picture.
+inline constexpr wb::TColor kUnpainted = wb::RGB(1, 254, 3);
+
+// A control's own design-time picture, without its children, as a PNG file's bytes; the pixels
+// it does not paint are kUnpainted. Raises wb::Exception for a control without area or wider or
+// taller than 8192 pixels.
+std::string PaintComponentPng(wb::TControl& Control);
+
 // The designer's HTTP interface, without the server: a request in, a response out.
 //
 //   GET  /                          the designer's page (and its script and style sheet)
@@ -28,6 +38,7 @@ std::string PaintPreviewPng(wb::TForm& Form);
 //   GET  /api/palette               the palette pages and their components
 //   GET  /api/palette/NAME.bmp      a palette bitmap
 //   GET  /api/preview.png           the design surface as the components paint it
+//   GET  /api/picture/NAME.png      one control's own picture (see PaintComponentPng)
 //   GET  /api/html                  the HTML of the form's first page
 //   POST /api/create   {class, parent, left, top}
 //   POST /api/bounds   {name, left, top, width, height} or {bounds: [{name, left, ...}, ...]}
@@ -61,6 +72,7 @@ private:
     THttpResponse Get(const std::string& Path);
     THttpResponse Post(const std::string& Path, const std::string& Body);
     THttpResponse Preview();
+    THttpResponse Picture(const std::string& Name);
     THttpResponse Html();
 
     TDesigner& FDesigner;

@@ -424,7 +424,10 @@ TChange TDesigner::ApplyText(const std::string& Text, std::vector<TStep>* Steps)
     if (text != Text) fresh = Read(text);
     TChange result;
     result.SurfaceChanged = true;
-    return Commit(std::move(text), std::move(fresh), std::move(result), Steps);
+    result = Commit(std::move(text), std::move(fresh), std::move(result), Steps);
+    // The components were made anew from the text: any of them may look different now.
+    result.Repainted = result.Touched;
+    return result;
 }
 
 namespace {

@@ -294,6 +294,36 @@ TEST_F(DesignApiTest, ServesThePageThePaletteAndPreviews) {
     EXPECT_EQ(json::parse(blind.Handle("GET", "/api/form", "").Body)["preview"], false);
 }
 
+// Each control has a picture of its own size; the form and unknown names have none.
+TEST_F(DesignApiTest, PaintsEachControlAlone) {
+    DropPagePanelText();
+    const auto sizeOf = [](const std::string& png) {
+        const auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png[i])); };
+        return std::pair<uint32_t, uint32_t>{at(16) << 24 | at(17) << 16 | at(18) << 8 | at(19),
+                                             at(20) << 24 | at(21) << 16 | at(22) << 8 | at(23)};
+    };
+    const struct {
+        const char* name;
+        int status;
+    } cases[] = {{"WbPage1", 200}, {"WbPanel1", 200}, {"WbText1", 200}, {"Form1", 404},
+                 {"Nobody", 404}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const THttpResponse picture =
+            FApi.Handle("GET", std::string("/api/picture/") + c.name + ".png", "");
+        ASSERT_EQ(picture.Status, c.status) << picture.Body;
+        if (c.status != 200) continue;
+        EXPECT_EQ(picture.ContentType, "image/png");
+        ASSERT_GT(picture.Body.size(), 24u);
+        EXPECT_EQ(picture.Body.substr(1, 3), "PNG");
+        const auto& control = dynamic_cast<const wb::TControl&>(FindDesigned(FDesigner.Form(), c.name));
+        EXPECT_EQ(sizeOf(picture.Body),
+                  (std::pair<uint32_t, uint32_t>(control.Width(), control.Height())));
+    }
+    TDesignApi blind(FDesigner, nullptr);
+    EXPECT_EQ(blind.Handle("GET", "/api/picture/WbText1.png", "").Status, 404);
+}
+
 // The designer paints its form as the saved file, loaded afresh, paints.
 TEST_F(DesignApiTest, PaintsThePreviewOfTheSavedForm) {
     DropPagePanelText();

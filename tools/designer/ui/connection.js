@@ -63,9 +63,29 @@ function handOn() {
   onSettled(done);
 }
 
+// The document says whether changes are on their way, for the status line and for scripts that
+// wait for the designer to settle.
+let holds = 0;
+function showBusy(value) {
+  busy = value;
+  document.documentElement.dataset.pending = String(busy || holds > 0);
+}
+
+// The page counts as busy while Task runs (reading the form back after a refusal).
+export async function hold(task) {
+  holds += 1;
+  showBusy(busy);
+  try {
+    return await task();
+  } finally {
+    holds -= 1;
+    showBusy(busy);
+  }
+}
+
 async function pump() {
   if (busy) return;
-  busy = true;
+  showBusy(true);
   while (waiting.length > 0) {
     const request = waiting.shift();
     try {
@@ -77,7 +97,7 @@ async function pump() {
       if (error.status !== 409) onRefused(error.message);
     }
   }
-  busy = false;
+  showBusy(false);
   handOn();
 }
 

@@ -5,7 +5,8 @@ import { topSelected, selected, select } from './selection.js';
 import { send } from './connection.js';
 import { view } from './surface.js';
 
-let clipboard = null;
+// What Copy gave, as a promise: a paste right after a copy waits for it.
+let clipboard = Promise.resolve(null);
 
 export function undo() {
   return send('/api/undo', {}).catch(() => {});
@@ -18,8 +19,9 @@ export function redo() {
 export async function copy() {
   const names = topSelected();
   if (!names.length) return false;
-  clipboard = (await send('/api/copy', { names })).text;
-  return true;
+  const copied = send('/api/copy', { names }).then((answer) => answer.text);
+  clipboard = copied.catch(() => null);
+  return (await clipboard) !== null;
 }
 
 export async function cut() {
@@ -36,8 +38,9 @@ function pasteTarget() {
 }
 
 export async function paste(parent = pasteTarget(), offset = 0) {
-  if (!clipboard) return;
-  const answer = await send('/api/paste', { text: clipboard, parent, dx: offset, dy: offset })
+  const text = await clipboard;
+  if (!text) return;
+  const answer = await send('/api/paste', { text, parent, dx: offset, dy: offset })
     .catch(() => null);
   if (answer) select(answer.change.created);
 }

@@ -1,5 +1,5 @@
 // The designer's page: wires the modules to the toolbar, the keyboard and the server's answers.
-import { api, listen, send, nudge } from './connection.js';
+import { api, listen, send, nudge, hold } from './connection.js';
 import { form, load, onModel, settle, get, place } from './state.js';
 import { onSelection, select, selected, topSelected, prune, primary } from './selection.js';
 import { update, showSelection, setZoom, setGrid, view } from './surface.js';
@@ -48,7 +48,7 @@ async function reloadForm() {
 function onSettled(changes) {
   if (reload) {
     reload = false;
-    reloadForm().catch((error) => say(error.message, true));
+    hold(reloadForm).catch((error) => say(error.message, true));
     return;
   }
   settle(changes);

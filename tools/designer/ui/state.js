@@ -27,6 +27,7 @@ export function load(json) {
   form.file = json.file;
   form.name = json.form;
   form.preview = json.preview;
+  form.face = json.face;
   form.state = json.state;
   form.byName = new Map(json.components.map((component) => [component.name, component]));
   notify({ names: [...form.byName.keys()], structure: true, all: true });

@@ -1,7 +1,7 @@
 // The design surface: a box for every control over the painted preview, nested as the controls
 // are, in child order. A change moves or rebuilds only the boxes of the components it touched.
 import { form, formComponent, get, children, nonVisual, origin } from './state.js';
-import { selected, isSelected } from './selection.js';
+import { selected } from './selection.js';
 import { paletteIcon } from './palette.js';
 
 const $ = (selector) => document.querySelector(selector);
@@ -47,6 +47,7 @@ function makeBox(component) {
   }
   placeBox(box, component);
   boxes.set(component.name, box);
+  if (component.control) watch(box, component.name);
   return box;
 }
 
@@ -107,22 +108,97 @@ export function setGrid(size) {
   sizeSurface();
 }
 
-// The painted picture of the form: asked for again once the server holds a new revision.
-let shownRevision = -1;
-export function showPreview() {
+// Each control's own picture, painted by the server, on a canvas of its own under its children.
+// A picture is asked for again only when its control asked to be repainted (or was sized), and
+// only once its box comes into view: a move repaints nothing.
+const pictures = new Map();  // name -> {canvas, version, painted}
+const inView = new Set();
+let observer = null;
+
+function watch(box, name) {
+  if (!form.preview || name === form.name) return;
+  let picture = pictures.get(name);
+  if (!picture) {
+    const canvas = document.createElement('canvas');
+    canvas.className = 'picture';
+    picture = { canvas, version: 0, painted: -1 };
+    pictures.set(name, picture);
+  }
+  box.prepend(picture.canvas);
+  if (!observer) {
+    observer = new IntersectionObserver((entries) => {
+      for (const entry of entries) {
+        const seen = entry.target.dataset.name;
+        if (entry.isIntersecting) {
+          inView.add(seen);
+          paint(seen);
+        } else {
+          inView.delete(seen);
+        }
+      }
+    }, { root: $('#workspace') });
+  }
+  observer.observe(box);
+}
+
+// The pixels the control left alone show what lies under it.
+function keyOut(context, width, height) {
+  const pixels = context.getImageData(0, 0, width, height);
+  const data = pixels.data;
+  for (let i = 0; i < data.length; i += 4)
+    if (data[i] === 1 && data[i + 1] === 254 && data[i + 2] === 3) data[i + 3] = 0;
+  context.putImageData(pixels, 0, 0);
+}
+
+async function paint(name) {
+  const picture = pictures.get(name);
+  const component = get(name);
+  if (!picture || !component || picture.painted === picture.version) return;
+  const version = picture.version;
+  picture.painted = version;
+  if (component.width <= 0 || component.height <= 0) {
+    picture.canvas.width = 0;
+    return;
+  }
+  const image = new Image();
+  image.src = `/api/picture/${encodeURIComponent(name)}.png?version=${version}`;
+  try {
+    await image.decode();
+  } catch {
+    return;
+  }
+  if (picture.version !== version) return;
+  const { canvas } = picture;
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  context.drawImage(image, 0, 0);
+  keyOut(context, canvas.width, canvas.height);
+}
+
+export function repaint(name) {
+  const picture = pictures.get(name);
+  if (!picture) return;
+  picture.version += 1;
+  if (inView.has(name)) paint(name);
+}
+
+function showFace() {
   const surface = $('#surface');
-  const image = $('#surface-image');
   surface.classList.toggle('standin', !form.preview);
-  image.hidden = !form.preview;
-  if (!form.preview || shownRevision === form.state.revision) return;
-  shownRevision = form.state.revision;
-  image.onerror = () => surface.classList.add('standin');
-  image.onload = () => surface.classList.toggle('standin', !form.preview);
-  image.src = `/api/preview.png?revision=${form.state.revision}`;
+  surface.style.backgroundColor = form.preview && form.face ? form.face : '';
 }
 
 export function update(what) {
+  if (what.all) {
+    pictures.clear();
+    inView.clear();
+    if (observer) observer.disconnect();
+    showFace();
+  }
   if (what.structure || what.all || !boxes.size) {
+    if (observer) observer.disconnect();
+    inView.clear();
     rebuild();
   } else {
     for (const name of what.names) {
@@ -132,7 +208,19 @@ export function update(what) {
     }
   }
   if (what.all || what.names.includes(form.name)) sizeSurface();
-  if (!what.local) showPreview();
+  if (!what.local) {
+    for (const name of what.removed || []) pictures.delete(name);
+    const again = new Set(what.repainted || []);
+    // A sized control is painted at its new size.
+    for (const name of what.names) {
+      const picture = pictures.get(name);
+      const component = get(name);
+      if (picture && component && picture.painted >= 0 &&
+          (picture.canvas.width !== component.width || picture.canvas.height !== component.height))
+        again.add(name);
+    }
+    for (const name of again) repaint(name);
+  }
   showSelection();
 }
 
@@ -182,5 +270,15 @@ export function showSelection() {
     placeFrame(frame, rectOf(component));
     layer.append(frame);
   }
-  for (const [name, box] of boxes) box.classList.toggle('selected', isSelected(name));
+  for (const box of marked) box.classList.remove('selected');
+  marked = [];
+  for (const name of selected()) {
+    const box = boxes.get(name);
+    if (box) {
+      box.classList.add('selected');
+      marked.push(box);
+    }
+  }
 }
+
+let marked = [];
