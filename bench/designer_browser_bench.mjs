@@ -4,7 +4,7 @@
 // 10,000-component form against its memory after opening it. Figures are medians of rounds
 // taken side by side, printed as ratios.
 //
-//   node bench/designer_browser_bench.mjs PATH/OF/wbforms [ROUNDS]
+//   node bench/designer_browser_bench.mjs PATH/OF/wbforms [ROUNDS] [latency|memory]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -13,6 +13,7 @@ import { chromium } from '../tests/designer-e2e/node_modules/playwright-core/ind
 
 const wbforms = process.argv[2];
 const rounds = Number(process.argv[3] || 15);
+const only = process.argv[4];
 const work = mkdtempSync(path.join(tmpdir(), 'wbforms-designer-bench-'));
 
 // A page holding Count - 1 texts, forty to a row.
@@ -32,7 +33,7 @@ function formFile(count) {
 }
 
 function startDesigner(file) {
-  const server = spawn(wbforms, ['design', file, '--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const server = spawn(wbforms, ['design', file, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve) => {
     let out = '';
     server.stdout.on('data', (chunk) => {
@@ -48,6 +49,14 @@ function residentKb(pid) {
   const children = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
   const of = (id) => Number(readFileSync(`/proc/${id}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
   return of(pid) + children.reduce((sum, id) => sum + of(id), 0);
+}
+
+// Ends a designer and waits for it, so that it keeps its unsaved changes before the work
+// directory goes.
+function stopDesigner(server) {
+  const ended = new Promise((resolve) => server.on('exit', resolve));
+  server.kill('SIGINT');
+  return ended;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -122,19 +131,22 @@ async function latency(browser) {
   }
   for (const designer of designers) {
     await designer.page.close();
-    designer.server.kill('SIGINT');
+    await stopDesigner(designer.server);
   }
 }
 
 async function memory(browser) {
   const designer = await openDesigner(browser, 10000);
   const opened = residentKb(designer.server.pid);
-  for (let change = 0; change < 100; change += 1) await keyPress(designer.page);
+  for (let change = 0; change < 100; change += 1) {
+    await keyPress(designer.page);
+    if (change % 10 === 9) console.error(`${change + 1} changes`);
+  }
   const changed = residentKb(designer.server.pid);
   console.log(`memory 10,000 components: opened ${(opened / 1024).toFixed(0)} MB, after 100 changes ` +
     `${(changed / 1024).toFixed(0)} MB, ratio ${(changed / opened).toFixed(2)}`);
   await designer.page.close();
-  designer.server.kill('SIGINT');
+  await stopDesigner(designer.server);
 }
 
 const browser = await chromium.launch({
@@ -142,8 +154,8 @@ const browser = await chromium.launch({
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-timer-throttling'],
 });
 try {
-  await latency(browser);
-  await memory(browser);
+  if (only !== 'memory') await latency(browser);
+  if (only !== 'latency') await memory(browser);
 } finally {
   await browser.close();
   rmSync(work, { recursive: true, force: true });
