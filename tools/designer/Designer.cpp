@@ -18,6 +18,7 @@
 #include "designer/Palette.h"
 #include "host/Arithmetic.h"
 #include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
 #include "wbforms/formfile/FormReader.h"
 #include "wbforms/formfile/FormWriter.h"
 #include "wbforms/formfile/Published.h"
@@ -57,25 +58,11 @@ bool FileExists(const std::string& fileName) {
     throw wb::EInOutError(fileName + ": cannot open: " + std::strerror(errno));
 }
 
-// Read as the other commands read a form file, so that a directory or an unreadable file gets
-// the same message.
-std::string ReadFile(const std::string& fileName) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) throw wb::EInOutError(fileName + ": cannot open: " + std::strerror(errno));
-    std::string bytes;
-    char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, count);
-    if (std::ferror(file.get()))
-        throw wb::EInOutError(fileName + ": cannot read: " + std::strerror(errno));
-    return bytes;
-}
-
 std::optional<std::string> ReadIfThere(const std::string& fileName) {
     if (!FileExists(fileName)) return std::nullopt;
-    return ReadFile(fileName);
+    // Read as the other commands read a form file, so that a directory, an unreadable file
+    // or one too large gets the same message.
+    return wb::ReadFormFileText(fileName);
 }
 
 // Saving writes a new file beside the form file and renames it: the directory must take both.
@@ -651,7 +638,7 @@ void TDesigner::Save(bool Overwrite) {
 
 TChange TDesigner::Recover() {
     if (FRecovery.empty()) throw Exception("there are no unsaved changes to recover");
-    const std::string text = ReadFile(FRecovery);
+    const std::string text = wb::ReadFormFileText(FRecovery);
     FRedo.clear();
     TChange result = ApplyText(text, &FUndo);
     FRecovery.clear();
