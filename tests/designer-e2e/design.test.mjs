@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -67,6 +67,16 @@ async function waitForInput(selector, value) {
     [selector, value], { timeout: 10000 });
 }
 
+// The server's place of a component: [left, top, width, height].
+async function boundsOf(name) {
+  const c = component(await form(), name);
+  return [c.left, c.top, c.width, c.height];
+}
+
+async function settled() {
+  await page.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
+}
+
 before(async () => {
   base = await startServer();
   context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
@@ -89,6 +99,8 @@ after(async () => {
 });
 
 test('lays out, refuses, clamps, saves and renders a form', async () => {
+  // Exact places: no snapping to the grid.
+  await page.uncheck('#snap');
   // A page on the form, a panel on the page, a text on the panel.
   await dropAt('TWbPage', 10, 10);
   await page.waitForSelector('#overlay [data-name="WbPage1"]');
@@ -110,6 +122,7 @@ test('lays out, refuses, clamps, saves and renders a form', async () => {
   await page.waitForFunction(() => document.querySelector('#message').classList.contains('error'));
   assert.equal(await page.textContent('#message'), 'Imagemaps can only be put on images');
   assert.deepEqual(await form(), before);
+  await settled();
   assert.equal(await page.locator('#overlay [data-name]').count(), 3);
 
   // The text dragged to Left 0 of the panel: the clamp keeps it at 1.
@@ -148,11 +161,67 @@ test('lays out, refuses, clamps, saves and renders a form', async () => {
   assert.equal(rendered.status, 0, String(rendered.stderr));
   const shown = Buffer.from(await (await fetch(`${base}api/html`)).arrayBuffer());
   assert.ok(shown.equals(rendered.stdout), 'the designer shows the page that the file renders');
-  const live = page.frames().find((frame) => frame.url().includes('/api/html'));
-  assert.ok(live, 'the live view shows the page');
-  assert.ok(await live.locator('table').count() > 0);
+  await page.frameLocator('#live-frame').locator('table').first().waitFor();
   assert.equal(readFileSync(formFile, 'latin1'), wbformsRun(['format', formFile]).stdout.toString('latin1'),
     'saved in canonical form');
+});
+
+test('every key press moves or sizes by exactly its step', async () => {
+  await page.click('[data-tree="WbText1"]');
+  const cases = [
+    { name: 'ten quick presses of ArrowRight', keys: Array(10).fill('ArrowRight'), change: [10, 0, 0, 0] },
+    { name: 'five moves then Shift+ArrowDown', keys: [...Array(5).fill('ArrowLeft'), 'Shift+ArrowDown'], change: [-5, 8, 0, 0] },
+    { name: 'Ctrl+ArrowRight sizes', keys: ['Control+ArrowRight', 'Control+ArrowRight'], change: [0, 0, 2, 0] },
+    { name: 'Alt+ArrowDown sizes', keys: ['Alt+ArrowDown'], change: [0, 0, 0, 1] },
+  ];
+  for (const c of cases) {
+    await settled();
+    const before = await boundsOf('WbText1');
+    for (const key of c.keys) await page.keyboard.press(key, { delay: 0 });
+    await settled();
+    assert.deepEqual(await boundsOf('WbText1'), before.map((v, i) => v + c.change[i]), c.name);
+  }
+});
+
+test('selects several, aligns them, copies, pastes and takes it all back', async () => {
+  await dropAt('TWbText', 200, 150);
+  await page.waitForSelector('#overlay [data-name="WbText2"]');
+  await page.click('[data-tree="WbText1"]');
+  await page.click('[data-tree="WbText2"]', { modifiers: ['Shift'] });
+  assert.equal(await page.locator('#selection-layer .selection').count(), 2);
+  await page.click('[data-align="left"]');
+  await settled();
+  const aligned = await form();
+  const leftOnForm = (name) => {
+    let left = 0;
+    for (let c = component(aligned, name); c && c.name !== 'Form1'; c = component(aligned, c.parent)) left += c.left;
+    return left;
+  };
+  assert.equal(leftOnForm('WbText2'), leftOnForm('WbText1'), 'left edges aligned');
+
+  // A copy lands in the selected container under the next free name; undo and redo step it.
+  await page.click('[data-tree="WbText1"]');
+  await page.keyboard.press('Control+c');
+  await page.keyboard.press('Control+v');
+  await page.waitForSelector('[data-tree="WbText3"]');
+  assert.equal(component(await form(), 'WbText3').parent, 'WbPanel1');
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction(() => !document.querySelector('[data-tree="WbText3"]'));
+  await page.keyboard.press('Control+y');
+  await page.waitForSelector('[data-tree="WbText3"]');
+  await page.keyboard.press('Control+z');
+  await settled();
+  assert.equal(component(await form(), 'WbText3'), undefined);
+});
+
+test('the tree selects hidden components and the order buttons change the child order', async () => {
+  await page.click('[data-tree="WbText1"]');
+  await page.click('[data-order="front"]');
+  await settled();
+  const now = await form();
+  const siblings = now.components.filter((c) => c.parent === 'WbPanel1').sort((a, b) => a.index - b.index);
+  assert.equal(siblings[siblings.length - 1].name, 'WbText1');
+  assert.equal(await page.textContent('#inspector-title'), 'WbText1: TWbText');
 });
 
 test('the design surface shows what wbforms preview paints', async (t) => {
@@ -161,12 +230,17 @@ test('the design surface shows what wbforms preview paints', async (t) => {
     t.skip('this wbforms has no preview command');
     return;
   }
-  // Nothing selected, nothing armed: the surface shows the form alone.
+  await page.click('#save');
+  await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Saved'));
+  // Nothing selected, nothing armed, no grid: the surface shows the form alone.
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => document.querySelector('#selection').hidden);
+  await page.uncheck('#show-grid');
+  await page.waitForFunction(() => !document.querySelector('#selection-layer .selection'));
+  await settled();
   const picture = path.join(work, 'preview.png');
   const preview = wbformsRun(['preview', formFile, '-o', picture]);
   assert.equal(preview.status, 0, String(preview.stderr));
+  await page.waitForFunction(() => [...document.querySelectorAll('#overlay canvas.picture')].every((c) => c.width > 0));
   const screenshot = await page.locator('#surface').screenshot();
   const difference = await page.evaluate(async ([a, b]) => {
     const pixels = async (data) => {
@@ -184,12 +258,35 @@ test('the design surface shows what wbforms preview paints', async (t) => {
     if (left.width !== right.width || left.height !== right.height)
       return `sizes differ: ${left.width}x${left.height} and ${right.width}x${right.height}`;
     let differing = 0;
+    const where = [];
     for (let i = 0; i < left.data.length; i += 4)
-      if (left.data[i] !== right.data[i] || left.data[i + 1] !== right.data[i + 1] || left.data[i + 2] !== right.data[i + 2])
+      if (left.data[i] !== right.data[i] || left.data[i + 1] !== right.data[i + 1] || left.data[i + 2] !== right.data[i + 2]) {
         differing += 1;
-    return differing;
+        if (where.length < 12) where.push(`${(i / 4) % left.width},${Math.floor(i / 4 / left.width)}:${left.data.slice(i, i + 3)}/${right.data.slice(i, i + 3)}`);
+      }
+    return differing ? `${differing} ${where.join(' ')}` : 0;
   }, [screenshot.toString('base64'), readFileSync(picture).toString('base64')]);
+  if (difference !== 0) writeFileSync(path.join(tmpdir(), 'wbforms-designer-surface.png'), screenshot);
   assert.equal(difference, 0, 'pixels that differ between the design surface and wbforms preview');
+  await page.check('#show-grid');
+});
+
+test('asks before saving over a file changed on disk', async () => {
+  await page.click('[data-tree="WbText1"]');
+  await page.keyboard.press('ArrowDown');
+  await settled();
+  const theirs = readFileSync(formFile, 'latin1').replace('Top = ', 'Top = 1');
+  writeFileSync(formFile, theirs, 'latin1');
+  for (const { accept, kept } of [{ accept: false, kept: true }, { accept: true, kept: false }]) {
+    const asked = page.waitForEvent('dialog').then(async (dialog) => {
+      assert.match(dialog.message(), /changed on disk/);
+      if (accept) await dialog.accept(); else await dialog.dismiss();
+    });
+    await page.click('#save');
+    await asked;
+    await settled();
+    assert.equal(readFileSync(formFile, 'latin1') === theirs, kept, accept ? 'saved over' : 'kept theirs');
+  }
 });
 
 test('the designer ends cleanly', async () => {
@@ -197,4 +294,78 @@ test('the designer ends cleanly', async () => {
   const { code, signal } = await serverExit;
   assert.equal(signal, null);
   assert.equal(code, 0);
+});
+
+// Starts a designer with these arguments and gives what it printed when it ended or printed its
+// address.
+function design(args) {
+  return new Promise((resolve) => {
+    const child = spawn(wbforms, ['design', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      if (/http:\/\/127\.0\.0\.1:\d+\//.test(out)) {
+        child.kill('SIGINT');
+      }
+    });
+    child.stderr.on('data', (chunk) => { err += chunk; });
+    child.on('exit', (code) => resolve({ code, out, err }));
+  });
+}
+
+test('refuses what would lose work or share a port', async () => {
+  const dir = path.join(work, 'refusals');
+  mkdirSync(dir);
+  const formed = path.join(dir, 'a.dfm');
+  writeFileSync(formed, 'object Form1: TForm\n  Width = 100\n  Height = 100\nend\n');
+  const holder = spawn(wbforms, ['design', formed, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((resolve) => {
+    let out = '';
+    holder.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/127\.0\.0\.1:(\d+)\//);
+      if (found) resolve(found[1]);
+    });
+  });
+  const cases = [
+    { name: 'a taken port', args: [formed, '--port', port], code: 1, err: new RegExp(`127\\.0\\.0\\.1:${port}: the port is in use`) },
+    { name: 'a directory', args: [dir], code: 1, err: /cannot read: Is a directory/ },
+    { name: 'a directory that is not there', args: ['/nonexistent/x.dfm'], code: 1, err: /x\.dfm: cannot save in \/nonexistent: No such file or directory/ },
+  ];
+  for (const c of cases) {
+    const run = await design(c.args);
+    assert.equal(run.code, c.code, `${c.name}: ${run.err}`);
+    assert.match(run.err, c.err, c.name);
+  }
+  holder.kill('SIGINT');
+
+  // Unsaved changes left by an interrupted designer are offered, and never written over.
+  writeFileSync(`${formed}.unsaved`, 'object Form1: TForm\n  Width = 300\n  Height = 200\nend\n');
+  const offered = await design([formed, '--port', '0']);
+  assert.match(offered.err, /a\.dfm\.unsaved holds changes an earlier designer did not save/);
+  assert.equal(readFileSync(`${formed}.unsaved`, 'latin1').includes('Width = 300'), true);
+
+  // The page offers them; recovered, they are the form, and undo takes them back.
+  const recovering = spawn(wbforms, ['design', formed, '--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const address = await new Promise((resolve) => {
+    let out = '';
+    recovering.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (found) resolve(found[0]);
+    });
+  });
+  const tab = await context.newPage();
+  await tab.goto(address);
+  await tab.waitForSelector('#recovery:not([hidden])');
+  assert.match(await tab.textContent('#recovery'), /a\.dfm\.unsaved holds changes/);
+  await tab.click('#recover');
+  await tab.waitForSelector('#recovery', { state: 'hidden' });
+  await tab.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
+  const recovered = await (await fetch(`${address}api/form`)).json();
+  assert.equal(recovered.components.find((c) => c.name === 'Form1').width, 300);
+  assert.equal(recovered.state.modified, true);
+  await tab.close();
+  recovering.kill('SIGINT');
 });

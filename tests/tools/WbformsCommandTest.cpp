@@ -301,7 +301,8 @@ TEST(WbformsDesign, SaysWhenItsPortIsTaken) {
     close(taken);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "wbforms: cannot listen on 127.0.0.1:" + port +
-                           " (is it in use? --port 0 picks a free port)\n");
+                           ": the port is in use (another designer?); --port 0 picks a free "
+                           "port\n");
 }
 
 }  // namespace

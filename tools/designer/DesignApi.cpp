@@ -10,11 +10,13 @@
 #include "designer/Palette.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/Published.h"
+#include "wbforms/graphics/Canvas.h"
 #include "wbforms/graphics/DesignSurface.h"
 #include "wbforms/graphics/Graphics.h"
 #include "wbforms/graphics/PngFile.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/Streams.h"
+#include "wbforms/host/SysUtils.h"
 
 namespace wbforms_designer {
 
@@ -165,11 +167,19 @@ json PropertiesJson(const wb::TPersistent& object, const wb::TPublishedClass& ob
     return properties;
 }
 
+// The child order: later children lie over earlier ones.
+int64_t IndexInParent(const TControl& control) {
+    if (control.Parent() == nullptr) return 0;
+    const auto& siblings = control.Parent()->ControlList();
+    return std::find(siblings.begin(), siblings.end(), &control) - siblings.begin();
+}
+
 json ComponentJson(const TComponent& component) {
     const auto* control = dynamic_cast<const TControl*>(&component);
     json entry{{"name", component.Name()}, {"class", component.ClassName()}};
     if (control != nullptr) {
         entry["parent"] = control->Parent() != nullptr ? json(control->Parent()->Name()) : json();
+        entry["index"] = IndexInParent(*control);
         entry["left"] = control->Left();
         entry["top"] = control->Top();
         entry["width"] = control->Width();
@@ -179,6 +189,7 @@ json ComponentJson(const TComponent& component) {
                                    dynamic_cast<const wb::TWinControl*>(control) != nullptr;
     } else {
         entry["parent"] = nullptr;
+        entry["index"] = 0;
         entry["left"] = component.DesignLeft();
         entry["top"] = component.DesignTop();
         entry["control"] = false;
@@ -197,6 +208,16 @@ void AddTree(json& components, const TControl& control) {
         for (const TControl* child : container->ControlList()) AddTree(components, *child);
 }
 
+// What the toolbar shows; every answer carries it.
+json StateJson(const TDesigner& designer) {
+    return json{{"modified", designer.Modified()},
+                {"exists", designer.Exists()},
+                {"canUndo", designer.CanUndo()},
+                {"canRedo", designer.CanRedo()},
+                {"revision", designer.Revision()},
+                {"recovery", designer.Recovery()}};
+}
+
 json FormJson(const TDesigner& designer, bool preview) {
     const wb::TForm& form = designer.Form();
     json components = json::array();
@@ -209,12 +230,11 @@ json FormJson(const TDesigner& designer, bool preview) {
             components.push_back(ComponentJson(*component));
     }
     // File names are UTF-8 on the systems the designer runs on.
+    const wb::TColor face = wb::ColorToRGB(wb::clFormFace);
     return json{{"file", designer.FileName()},
                 {"form", form.Name()},
-                {"exists", designer.Exists()},
-                {"modified", designer.Modified()},
-                {"canUndo", designer.CanUndo()},
-                {"revision", designer.Revision()},
+                {"face", RgbOf(face)},
+                {"state", StateJson(designer)},
                 {"preview", preview},
                 {"components", std::move(components)}};
 }
@@ -235,6 +255,11 @@ json PaletteJson() {
                                : json("/api/palette/" + entry.BitmapName + ".bmp")}});
     }
     return json{{"pages", std::move(pages)}};
+}
+
+const wb::TComponent* FindIn(const wb::TForm& form, const std::string& name) {
+    if (wb::SameText(form.Name(), name)) return &form;
+    return form.FindComponent(name);
 }
 
 // --- Requests --------------------------------------------------------------------------------
@@ -281,13 +306,157 @@ TPropertyValue ValueField(const json& request) {
     throw EBadRequest("'value' must be a whole number, a Boolean, a string or a list of strings");
 }
 
-json ChangeJson(const TChange& change) {
+std::vector<std::string> NamesField(const json& request) {
+    const json& value = Field(request, "names");
+    if (!value.is_array()) throw EBadRequest("'names' must be a list of names");
+    std::vector<std::string> names;
+    for (const json& name : value) {
+        if (!name.is_string()) throw EBadRequest("'names' must be a list of names");
+        names.push_back(ToLatin1(name.get<std::string>()));
+    }
+    return names;
+}
+
+TBounds BoundsField(const json& request) {
+    TBounds bounds;
+    bounds.Name = TextField(request, "name");
+    bounds.Left = IntField(request, "left");
+    bounds.Top = IntField(request, "top");
+    bounds.Width = IntField(request, "width");
+    bounds.Height = IntField(request, "height");
+    return bounds;
+}
+
+// {name, left, top, width, height}, or {bounds: [such, ...]} for several at once.
+std::vector<TBounds> BoundsList(const json& request) {
+    if (!request.contains("bounds")) return {BoundsField(request)};
+    const json& list = request["bounds"];
+    if (!list.is_array()) throw EBadRequest("'bounds' must be a list");
+    std::vector<TBounds> bounds;
+    for (const json& each : list) {
+        if (!each.is_object()) throw EBadRequest("'bounds' must be a list of objects");
+        bounds.push_back(BoundsField(each));
+    }
+    return bounds;
+}
+
+TOrder OrderField(const json& request) {
+    const std::string where = TextField(request, "where");
+    if (where == "front") return TOrder::Front;
+    if (where == "back") return TOrder::Back;
+    if (where == "forward") return TOrder::Forward;
+    if (where == "backward") return TOrder::Backward;
+    throw EBadRequest("'where' is front, back, forward or backward");
+}
+
+int32_t IntFieldOr(const json& request, const char* name, int32_t fallback) {
+    return request.contains(name) ? IntField(request, name) : fallback;
+}
+
+// Only what changed: the components the change touched, as the surface and the inspector
+// show them, and the names of the ones that are gone.
+json ChangeJson(const TDesigner& designer, const TChange& change) {
+    json touched = json::array();
+    for (const std::string& name : change.Touched)
+        if (const wb::TComponent* component = FindIn(designer.Form(), name))
+            touched.push_back(ComponentJson(*component));
     return json{{"component", change.Component},
+                {"created", change.Created},
+                {"touched", std::move(touched)},
+                {"removed", change.Removed},
                 {"repainted", change.Repainted},
                 {"surfaceChanged", change.SurfaceChanged}};
 }
 
+std::string PngBytes(const wb::TBitmap& picture) {
+    wb::TMemoryStream png;
+    wb::SavePngToStream(picture, png);
+    return std::string(reinterpret_cast<const char*>(png.Memory()),
+                       static_cast<size_t>(png.Size()));
+}
+
+wb::TCanvas* CanvasOf(wb::TControl& control) {
+    if (auto* custom = dynamic_cast<wb::TCustomControl*>(&control)) return &custom->Canvas();
+    if (auto* graphic = dynamic_cast<wb::TGraphicControl*>(&control)) return &graphic->Canvas();
+    return nullptr;
+}
+
+// Hands a control's canvas to the picture for one paint, with the control's corner at At, and
+// takes it back however the paint ends.
+class TPaintOnto {
+public:
+    TPaintOnto(wb::TCanvas& canvas, wb::TBitmap& picture, wb::TPoint at) : FCanvas(canvas) {
+        FCanvas.SetBitmap(&picture);
+        FCanvas.SetOrigin(at);
+        FCanvas.SetClipRect(wb::Rect(-at.X, -at.Y, picture.Width() - at.X, picture.Height() - at.Y));
+    }
+    ~TPaintOnto() { FCanvas.SetBitmap(nullptr); }
+    TPaintOnto(const TPaintOnto&) = delete;
+    TPaintOnto& operator=(const TPaintOnto&) = delete;
+
+private:
+    wb::TCanvas& FCanvas;
+};
+
+void PaintOnto(wb::TControl& control, wb::TBitmap& picture, wb::TPoint at) {
+    if (wb::TCanvas* canvas = CanvasOf(control)) {
+        TPaintOnto onto(*canvas, picture, at);
+        control.paint();
+    }
+}
+
+// What lies under Control where it stands: the form's colour and its containers' paint, each
+// container with its corner where it lies from Control's.
+void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
+    wb::TCanvas face(picture);
+    face.Brush().SetColor(wb::clFormFace);
+    face.FillRect(wb::Rect(0, 0, picture.Width(), picture.Height()));
+    std::vector<wb::TControl*> containers;
+    for (wb::TControl* at = control.Parent(); at != nullptr && at->Parent() != nullptr;
+         at = at->Parent())
+        containers.insert(containers.begin(), at);
+    int64_t x = 0;
+    int64_t y = 0;
+    for (const wb::TControl* at = &control; at->Parent() != nullptr; at = at->Parent()) {
+        x -= at->Left();
+        y -= at->Top();
+    }
+    for (wb::TControl* container : containers) {
+        x += container->Left();
+        y += container->Top();
+        if (x < INT32_MIN || y < INT32_MIN || x > INT32_MAX || y > INT32_MAX) continue;
+        PaintOnto(*container, picture, wb::Point(static_cast<int32_t>(x), static_cast<int32_t>(y)));
+    }
+}
+
 }  // namespace
+
+// The control is painted over what lies under it, as on the design surface, so that its edges
+// blend as they do there; the pixels its paint left as they were are then marked unpainted.
+std::string PaintComponentPng(wb::TControl& Control) {
+    constexpr int32_t kLargestSide = 8192;
+    if (Control.Width() <= 0 || Control.Height() <= 0 || Control.Width() > kLargestSide ||
+        Control.Height() > kLargestSide)
+        throw wb::Exception(Control.Name() + " is " + std::to_string(Control.Width()) + " x " +
+                            std::to_string(Control.Height()) +
+                            " pixels: a picture is from 1 to 8192 pixels across and down");
+    wb::TBitmap under(Control.Width(), Control.Height(), wb::pf24bit);
+    PaintUnder(Control, under);
+    wb::TBitmap picture(Control.Width(), Control.Height(), wb::pf24bit);
+    PaintUnder(Control, picture);
+    PaintOnto(Control, picture, wb::Point(0, 0));
+    const size_t rowBytes = static_cast<size_t>(picture.Width()) * 3;
+    for (int32_t row = 0; row < picture.Height(); ++row) {
+        uint8_t* painted = picture.ScanLine(row);
+        const uint8_t* before = under.ScanLine(row);
+        for (size_t i = 0; i < rowBytes; i += 3)
+            if (std::equal(painted + i, painted + i + 3, before + i)) {
+                const int32_t x = static_cast<int32_t>(i / 3);
+                picture.SetPixel(x, row, kUnpainted);
+            }
+    }
+    return PngBytes(picture);
+}
 
 std::string PaintPreviewPng(wb::TForm& Form) {
     constexpr int32_t kLargestSide = 8192;
@@ -320,11 +489,25 @@ THttpResponse TDesignApi::Handle(const std::string& Method, const std::string& P
     }
 }
 
+// A control's own picture, without its children: they have theirs.
+THttpResponse TDesignApi::Picture(const std::string& Name) {
+    if (!FPainter) return ErrorResponse(404, "this designer paints no previews");
+    auto* control = dynamic_cast<wb::TControl*>(
+        const_cast<wb::TComponent*>(FindIn(FDesigner.Form(), Name)));
+    if (control == nullptr || control == &FDesigner.Form())
+        return ErrorResponse(404, "no control named '" + Name + "'");
+    return {200, "image/png", PaintComponentPng(*control)};
+}
+
 THttpResponse TDesignApi::Get(const std::string& Path) {
     if (Path == "/api/form") return JsonResponse(200, FormJson(FDesigner, FPainter != nullptr));
     if (Path == "/api/palette") return JsonResponse(200, PaletteJson());
     if (Path == "/api/preview.png") return Preview();
     if (Path == "/api/html") return Html();
+    const std::string picturePrefix = "/api/picture/";
+    if (Path.starts_with(picturePrefix) && Path.ends_with(".png"))
+        return Picture(ToLatin1(
+            Path.substr(picturePrefix.size(), Path.size() - picturePrefix.size() - 4)));
     const std::string bitmapPrefix = "/api/palette/";
     if (Path.starts_with(bitmapPrefix) && Path.ends_with(".bmp")) {
         const std::string name =
@@ -357,27 +540,57 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
         const int32_t top = IntField(request, "top");
         change = FDesigner.Create(className, parent, left, top);
     } else if (Path == "/api/bounds") {
+        change = FDesigner.SetBounds(BoundsList(request));
+    } else if (Path == "/api/nudge") {
+        const std::vector<std::string> names = NamesField(request);
+        change = FDesigner.Nudge(names, IntFieldOr(request, "dx", 0), IntFieldOr(request, "dy", 0),
+                                 IntFieldOr(request, "dw", 0), IntFieldOr(request, "dh", 0));
+    } else if (Path == "/api/parent") {
         const std::string name = TextField(request, "name");
+        const std::string parent = TextField(request, "parent");
         const int32_t left = IntField(request, "left");
         const int32_t top = IntField(request, "top");
-        const int32_t width = IntField(request, "width");
-        const int32_t height = IntField(request, "height");
-        change = FDesigner.SetBounds(name, left, top, width, height);
+        change = FDesigner.Reparent(name, parent, left, top);
+    } else if (Path == "/api/order") {
+        const std::string name = TextField(request, "name");
+        change = FDesigner.Reorder(name, OrderField(request));
     } else if (Path == "/api/property") {
         const std::string name = TextField(request, "name");
         const std::string property = TextField(request, "property");
         change = FDesigner.SetProperty(name, property, ValueField(request));
     } else if (Path == "/api/delete") {
-        change = FDesigner.Delete(TextField(request, "name"));
+        change = request.contains("names") ? FDesigner.Delete(NamesField(request))
+                                           : FDesigner.Delete(TextField(request, "name"));
+    } else if (Path == "/api/copy") {
+        return JsonResponse(200, json{{"text", ToUtf8(FDesigner.Copy(NamesField(request)))}});
+    } else if (Path == "/api/paste") {
+        const std::string text = TextField(request, "text");
+        const std::string parent = TextField(request, "parent");
+        change = FDesigner.Paste(text, parent, IntFieldOr(request, "dx", 0),
+                                 IntFieldOr(request, "dy", 0));
     } else if (Path == "/api/undo") {
         change = FDesigner.Undo();
+    } else if (Path == "/api/redo") {
+        change = FDesigner.Redo();
+    } else if (Path == "/api/recovery") {
+        const json& recover = Field(request, "recover");
+        if (!recover.is_boolean()) throw EBadRequest("'recover' must be true or false");
+        if (recover.get<bool>())
+            change = FDesigner.Recover();
+        else
+            FDesigner.DiscardRecovery();
     } else if (Path == "/api/save") {
-        FDesigner.Save();
+        const bool overwrite = request.contains("overwrite") && request["overwrite"] == true;
+        try {
+            FDesigner.Save(overwrite);
+        } catch (const EChangedOnDisk& e) {
+            return JsonResponse(409, json{{"error", ToUtf8(e.Message())}, {"conflict", true}});
+        }
     } else {
         return ErrorResponse(404, "nothing at " + Path);
     }
-    return JsonResponse(200, json{{"change", ChangeJson(change)},
-                                  {"form", FormJson(FDesigner, FPainter != nullptr)}});
+    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, change)},
+                                  {"state", StateJson(FDesigner)}});
 }
 
 // Painted once per revision of the surface: a change that asked for no repaint keeps the

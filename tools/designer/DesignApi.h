@@ -4,6 +4,7 @@
 #include <string>
 
 #include "designer/Designer.h"
+#include "wbforms/graphics/Graphics.h"
 
 namespace wbforms_designer {
 
@@ -21,6 +22,15 @@ using TPreviewPainter = std::function<std::string(wb::TForm& Form)>;
 // taller than 8192 pixels.
 std::string PaintPreviewPng(wb::TForm& Form);
 
+// Where a control's picture shows what lies under it: the pixels its paint left alone. The page
+// takes this colour out of the picture.
+inline constexpr wb::TColor kUnpainted = wb::RGB(1, 254, 3);
+
+// A control's own design-time picture, without its children, as a PNG file's bytes; the pixels
+// it does not paint are kUnpainted. Raises wb::Exception for a control without area or wider or
+// taller than 8192 pixels.
+std::string PaintComponentPng(wb::TControl& Control);
+
 // The designer's HTTP interface, without the server: a request in, a response out.
 //
 //   GET  /                          the designer's page (and its script and style sheet)
@@ -28,18 +38,28 @@ std::string PaintPreviewPng(wb::TForm& Form);
 //   GET  /api/palette               the palette pages and their components
 //   GET  /api/palette/NAME.bmp      a palette bitmap
 //   GET  /api/preview.png           the design surface as the components paint it
+//   GET  /api/picture/NAME.png      one control's own picture (see PaintComponentPng)
 //   GET  /api/html                  the HTML of the form's first page
 //   POST /api/create   {class, parent, left, top}
-//   POST /api/bounds   {name, left, top, width, height}
+//   POST /api/bounds   {name, left, top, width, height} or {bounds: [{name, left, ...}, ...]}
+//   POST /api/nudge    {names, dx, dy, dw, dh}       moves and sizes from where they are
+//   POST /api/parent   {name, parent, left, top}     into another container
+//   POST /api/order    {name, where}                 front, back, forward or backward
 //   POST /api/property {name, property, value}
-//   POST /api/delete   {name}
+//   POST /api/delete   {name} or {names}
+//   POST /api/copy     {names}                       answers {text}, which paste takes
+//   POST /api/paste    {text, parent, dx, dy}
 //   POST /api/undo     {}
-//   POST /api/save     {}
+//   POST /api/redo     {}
+//   POST /api/recovery {recover}                     takes or discards FORM.unsaved
+//   POST /api/save     {overwrite}                   409 {conflict} when the file changed
 //
 // Bodies are JSON in UTF-8; the form's texts are Latin-1 and are converted both ways (a
-// character beyond Latin-1 is refused). A change answers {change, form}; a refused change
-// answers 422 with {error: message} and the form stays as it was. Not thread-safe: the server
-// calls it under one lock.
+// character beyond Latin-1 is refused). A change answers {change, state}: change holds only
+// the components it touched (each with its place and properties) and the names of those it
+// removed, so an answer's size follows the change, not the form. A refused change answers
+// 422 with {error: message} and the form stays as it was. Not thread-safe: the server calls it
+// under one lock.
 class TDesignApi {
 public:
     // Painter may be empty: the surface then has no preview picture.
@@ -52,6 +72,7 @@ private:
     THttpResponse Get(const std::string& Path);
     THttpResponse Post(const std::string& Path, const std::string& Body);
     THttpResponse Preview();
+    THttpResponse Picture(const std::string& Name);
     THttpResponse Html();
 
     TDesigner& FDesigner;

@@ -10,7 +10,8 @@ const char* const kDesignUsage =
     "usage: wbforms design FORM [--port N]\n"
     "\n"
     "Opens the form file FORM in a designer in the browser (a new form when the file does not\n"
-    "exist yet) and serves it on http://127.0.0.1:N/ (N is 8400 unless given; 0 picks a free\n"
+    "exist yet) and serves it on http://127.0.0.1:N/, which it prints. N is the first free port\n"
+    "from 8400 on unless --port gives it (a port in use is then refused; 0 picks any free\n"
     "port). Components come from the palette, are dropped on a page, moved and sized with the\n"
     "mouse, and their properties set in the object inspector; Save writes FORM in canonical\n"
     "form. The command runs until it is interrupted (Ctrl+C); changes that were not saved are\n"
@@ -38,6 +39,7 @@ TDesignArguments ParseDesignArguments(const std::vector<std::string>& Args) {
         if (Args[i] == "--port") {
             if (i + 1 == Args.size()) throw UsageError("--port needs a port number");
             parsed.Port = ParsePort(Args[++i]);
+            parsed.PortGiven = true;
         } else if (Args[i].starts_with("-")) {
             throw UsageError("unknown option '" + Args[i] + "'");
         } else if (parsed.FormFile.empty()) {

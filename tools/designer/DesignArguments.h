@@ -15,6 +15,9 @@ inline constexpr int kDefaultDesignPort = 8400;
 struct TDesignArguments {
     std::string FormFile;
     int Port = kDefaultDesignPort;  // 0: any free port
+    // Without --port the designer takes the first free port from kDefaultDesignPort on, so
+    // that two designers can run side by side.
+    bool PortGiven = false;
 };
 
 // FORM [--port N]. Raises wbforms_cli::UsageError for a wrong command line.

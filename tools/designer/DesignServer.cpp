@@ -1,6 +1,7 @@
 #include "designer/DesignServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,14 @@ constexpr time_t kTimeoutSeconds = 2;
 void Refuse(httplib::Response& response, int status, const std::string& message) {
     response.status = status;
     response.set_content("{\"error\":\"" + message + "\"}", "application/json");
+}
+
+// A designer owns its port: SO_REUSEPORT (which the HTTP library sets by default) would let a
+// second designer listen on the same port and take half of the first one's requests. Only
+// SO_REUSEADDR stays, so a restarted designer gets its port back while old connections linger.
+void ExclusiveSocketOptions(socket_t socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
 bool IsOneOf(const std::string& value, const std::string& prefix, int port) {
@@ -80,6 +89,7 @@ struct TDesignServer::TImpl {
 TDesignServer::TDesignServer(TDesignApi& Api) : FImpl(std::make_unique<TImpl>(Api)) {
     httplib::Server& server = FImpl->Server;
     server.set_payload_max_length(kMaxBody);
+    server.set_socket_options(ExclusiveSocketOptions);
     server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     server.set_read_timeout(kTimeoutSeconds);
     server.set_write_timeout(kTimeoutSeconds);
@@ -105,9 +115,19 @@ int TDesignServer::Bind(int Port) {
     if (port <= 0)
         throw wb::Exception("cannot listen on " + std::string(kLoopback) + ":" +
                             std::to_string(Port) +
-                            " (is it in use? --port 0 picks a free port)");
+                            ": the port is in use (another designer?); --port 0 picks a free "
+                            "port");
     FImpl->Port = port;
     return port;
+}
+
+int TDesignServer::BindFrom(int FirstPort, int Tries) {
+    for (int port = FirstPort; port < FirstPort + Tries && port <= 65535; ++port)
+        if (FImpl->Server.bind_to_port(kLoopback, port)) return FImpl->Port = port;
+    throw wb::Exception("cannot listen on " + std::string(kLoopback) + ": ports " +
+                        std::to_string(FirstPort) + " to " +
+                        std::to_string(FirstPort + Tries - 1) +
+                        " are in use; --port 0 picks a free port");
 }
 
 void TDesignServer::Run() {

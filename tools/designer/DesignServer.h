@@ -21,9 +21,12 @@ public:
     explicit TDesignServer(TDesignApi& Api);
     ~TDesignServer();
 
-    // Binds 127.0.0.1:Port, or a free port when Port is 0, and gives the port. Raises
-    // wb::Exception when the port cannot be had.
+    // Binds 127.0.0.1:Port, or a free port when Port is 0, and gives the port. The port is
+    // the server's alone: a port another server listens on is refused. Raises wb::Exception
+    // naming the port when it cannot be had.
     int Bind(int Port);
+    // Binds the first free port of FirstPort, FirstPort + 1, ... (Tries ports) and gives it.
+    int BindFrom(int FirstPort, int Tries);
     // Answers requests until Stop is called (from another thread, while Run runs or is about
     // to); Run then returns.
     void Run();

@@ -1,13 +1,16 @@
 #include "designer/Designer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <map>
 #include <optional>
 #include <utility>
@@ -53,6 +56,24 @@ bool FileExists(const std::string& fileName) {
     if (stat(fileName.c_str(), &status) == 0) return true;
     if (errno == ENOENT) return false;
     throw wb::EInOutError(fileName + ": cannot open: " + std::strerror(errno));
+}
+
+std::optional<std::string> ReadIfThere(const std::string& fileName) {
+    if (!FileExists(fileName)) return std::nullopt;
+    // Read as the other commands read a form file, so that a directory, an unreadable file
+    // or one too large gets the same message.
+    return wb::ReadFormFileText(fileName);
+}
+
+// Saving writes a new file beside the form file and renames it: the directory must take both.
+void CheckWritableDirectory(const std::string& fileName) {
+    const size_t slash = fileName.rfind('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0              ? "/"
+                                                            : fileName.substr(0, slash);
+    if (access(directory.c_str(), W_OK | X_OK) != 0)
+        throw wb::EInOutError(fileName + ": cannot save in " + directory + ": " +
+                              std::strerror(errno));
 }
 
 // --- What the surface shows ------------------------------------------------------------------
@@ -144,6 +165,27 @@ std::pair<int32_t, int32_t> OriginOnForm(const TForm& form, const TControl& cont
         y = wb::WrapAdd(y, at->Top());
     }
     return {x, y};
+}
+
+struct TRect {
+    int32_t Left, Top, Width, Height;
+};
+
+TRect BoundsOf(const TComponent& component) {
+    if (const auto* control = dynamic_cast<const TControl*>(&component))
+        return {control->Left(), control->Top(), control->Width(), control->Height()};
+    return {component.DesignLeft(), component.DesignTop(), 0, 0};
+}
+
+// Through SetBounds, as a single move is: the component's clamp applies to every position.
+void PlaceComponent(TComponent& component, int32_t left, int32_t top, int32_t width,
+                    int32_t height) {
+    if (auto* control = dynamic_cast<TControl*>(&component)) {
+        control->SetBounds(left, top, width, height);
+    } else {
+        component.SetDesignLeft(left);
+        component.SetDesignTop(top);
+    }
 }
 
 // Every control inside Control, deepest first, then Control itself.
@@ -323,10 +365,14 @@ wb::TComponent& FindDesigned(const TForm& Form, const std::string& Name) {
 }
 
 TDesigner::TDesigner(std::string FileName) : FFileName(std::move(FileName)) {
-    FSaved = FileExists(FFileName);
-    FForm = Read(FSaved ? wb::ReadFormFileText(FFileName) : kNewForm);
+    FDiskText = ReadIfThere(FFileName);
+    CheckWritableDirectory(FFileName);
+    FSaved = FDiskText.has_value();
+    FForm = Read(FSaved ? *FDiskText : kNewForm);
     FText = wb::WriteForm(*FForm);
+    FObjects = ParseFormText(FText);
     FSavedText = FText;
+    if (FileExists(FFileName + ".unsaved")) FRecovery = FFileName + ".unsaved";
 }
 
 TDesigner::~TDesigner() = default;
@@ -353,14 +399,65 @@ TChange TDesigner::Apply(const Change& change) {
     }
     result.Repainted = Repainted(before, after);
     result.SurfaceChanged = !result.Repainted.empty() || before.Layout != after.Layout;
-    if (result.SurfaceChanged) ++FRevision;
-    if (text != FText) {
-        FUndo.push_back(std::move(FText));
-        if (FUndo.size() > kUndoDepth) FUndo.erase(FUndo.begin());
-        FText = std::move(text);
-    }
-    FForm = std::move(fresh);
+    FRedo.clear();
+    return Commit(std::move(text), std::move(fresh), std::move(result), &FUndo);
+}
+
+// A change made on the text (a paste, a new order, a step back): the text is read as a form,
+// which is then written back in canonical form.
+TChange TDesigner::ApplyText(const std::string& Text, std::vector<TStep>* Steps) {
+    std::unique_ptr<TForm> fresh = Read(Text);
+    std::string text = wb::WriteForm(*fresh);
+    if (text != Text) fresh = Read(text);
+    TChange result;
+    result.SurfaceChanged = true;
+    result = Commit(std::move(text), std::move(fresh), std::move(result), Steps);
+    // The components were made anew from the text: any of them may look different now.
+    result.Repainted = result.Touched;
     return result;
+}
+
+namespace {
+
+// The smallest piece of Before that, replaced, gives After: what undoing needs to keep.
+struct TSplice {
+    size_t At;
+    size_t BeforeLength;
+    size_t AfterLength;
+};
+
+TSplice Splice(const std::string& before, const std::string& after) {
+    const size_t most = std::min(before.size(), after.size());
+    size_t prefix = 0;
+    while (prefix < most && before[prefix] == after[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < most - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
+}
+
+}  // namespace
+
+TChange TDesigner::Commit(std::string Text, std::unique_ptr<TForm> Form, TChange Result,
+                          std::vector<TStep>* Steps) {
+    if (Text != FText) {
+        std::vector<TTextObject> objects = ParseFormText(Text);
+        TTextDiff diff = DiffFormTexts(FObjects, objects);
+        Result.Touched = std::move(diff.Changed);
+        Result.Removed = std::move(diff.Removed);
+        if (Steps != nullptr) {
+            const TSplice splice = Splice(FText, Text);
+            Steps->push_back({splice.At, splice.AfterLength,
+                              FText.substr(splice.At, splice.BeforeLength)});
+            if (Steps->size() > kUndoDepth) Steps->erase(Steps->begin());
+        }
+        FText = std::move(Text);
+        FObjects = std::move(objects);
+    }
+    if (Result.SurfaceChanged) ++FRevision;
+    FForm = std::move(Form);
+    return Result;
 }
 
 TChange TDesigner::Create(const std::string& ClassName, const std::string& ParentName,
@@ -388,16 +485,59 @@ TChange TDesigner::Create(const std::string& ClassName, const std::string& Paren
 
 TChange TDesigner::SetBounds(const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
                              int32_t Height) {
+    return SetBounds(std::vector<TBounds>{{Name, Left, Top, Width, Height}});
+}
+
+TChange TDesigner::SetBounds(const std::vector<TBounds>& Bounds) {
     return Apply([&](TForm& form) {
-        TComponent& component = FindDesigned(form, Name);
-        if (auto* control = dynamic_cast<TControl*>(&component)) {
-            control->SetBounds(Left, Top, Width, Height);
-        } else {
-            component.SetDesignLeft(Left);
-            component.SetDesignTop(Top);
+        std::string first;
+        for (const TBounds& bounds : Bounds) {
+            TComponent& component = FindDesigned(form, bounds.Name);
+            PlaceComponent(component, bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+            if (first.empty()) first = component.Name();
         }
-        return component.Name();
+        return first;
     });
+}
+
+TChange TDesigner::Nudge(const std::vector<std::string>& Names, int32_t Dx, int32_t Dy,
+                         int32_t Dw, int32_t Dh) {
+    return Apply([&](TForm& form) {
+        std::string first;
+        for (const std::string& name : Names) {
+            TComponent& component = FindDesigned(form, name);
+            const TRect now = BoundsOf(component);
+            PlaceComponent(component, wb::WrapAdd(now.Left, Dx), wb::WrapAdd(now.Top, Dy),
+                           std::max(wb::WrapAdd(now.Width, Dw), 0),
+                           std::max(wb::WrapAdd(now.Height, Dh), 0));
+            if (first.empty()) first = component.Name();
+        }
+        return first;
+    });
+}
+
+TChange TDesigner::Reparent(const std::string& Name, const std::string& ParentName,
+                            int32_t Left, int32_t Top) {
+    return Apply([&](TForm& form) {
+        auto* control = dynamic_cast<TControl*>(&FindDesigned(form, Name));
+        if (control == nullptr || control == &form)
+            throw Exception(Name + " is not a control: it has no container");
+        TWinControl& container = FindContainer(form, ParentName);
+        for (const TControl* at = &container; at != nullptr; at = at->Parent())
+            if (at == control)
+                throw Exception(control->Name() + " cannot be put inside itself");
+        control->SetParent(&container);
+        control->SetBounds(Left, Top, control->Width(), control->Height());
+        return control->Name();
+    });
+}
+
+TChange TDesigner::Reorder(const std::string& Name, TOrder Where) {
+    const std::string name = FindDesigned(*FForm, Name).Name();
+    FRedo.clear();
+    TChange result = ApplyText(ReorderObject(FText, FObjects, name, Where), &FUndo);
+    result.Component = name;
+    return result;
 }
 
 TChange TDesigner::SetProperty(const std::string& Name, const std::string& Path,
@@ -420,33 +560,105 @@ TChange TDesigner::SetProperty(const std::string& Name, const std::string& Path,
 }
 
 TChange TDesigner::Delete(const std::string& Name) {
+    return Delete(std::vector<std::string>{Name});
+}
+
+TChange TDesigner::Delete(const std::vector<std::string>& Names) {
     return Apply([&](TForm& form) {
-        TComponent& component = FindDesigned(form, Name);
-        if (&component == &form) throw Exception("the form itself cannot be deleted");
+        std::vector<TComponent*> named;
+        for (const std::string& name : Names) {
+            TComponent& component = FindDesigned(form, name);
+            if (&component == &form) throw Exception("the form itself cannot be deleted");
+            named.push_back(&component);
+        }
+        // A component inside another one that goes goes with it, and only once.
+        std::vector<TComponent*> collected;
+        for (TComponent* component : named) CollectForDeletion(*component, collected);
         std::vector<TComponent*> doomed;
-        CollectForDeletion(component, doomed);
-        const std::string name = component.Name();
+        for (TComponent* component : collected)
+            if (std::find(doomed.begin(), doomed.end(), component) == doomed.end())
+                doomed.push_back(component);
+        const std::string first = named.empty() ? std::string() : named.front()->Name();
         for (TComponent* each : doomed) delete each;
-        return name;
+        return first;
     });
+}
+
+std::string TDesigner::Copy(const std::vector<std::string>& Names) const {
+    for (const std::string& name : Names) FindDesigned(*FForm, name);
+    return CopyFragment(FText, FObjects, Names);
+}
+
+TChange TDesigner::Paste(const std::string& Fragment, const std::string& ParentName,
+                         int32_t Dx, int32_t Dy) {
+    const std::vector<TTextObject> pasted = ParseFormText(Fragment);
+    if (pasted.empty()) throw Exception("there is nothing to paste");
+    const std::string parent = FindContainer(*FForm, ParentName).Name();
+    std::vector<std::string> taken;
+    for (const TTextObject& object : FObjects) taken.push_back(object.Name);
+    std::vector<std::string> created;
+    const std::string text =
+        InsertFragment(FText, FObjects, Fragment, parent, Dx, Dy, taken, created);
+    FRedo.clear();
+    TChange result = ApplyText(text, &FUndo);
+    result.Created = std::move(created);
+    result.Component = result.Created.empty() ? std::string() : result.Created.front();
+    return result;
+}
+
+TChange TDesigner::Step(std::vector<TStep>& From, std::vector<TStep>& To) {
+    const TStep step = From.back();
+    std::string text = FText;
+    text.replace(step.At, step.Length, step.Text);
+    TChange result = ApplyText(text, &To);
+    From.pop_back();
+    return result;
 }
 
 TChange TDesigner::Undo() {
     if (FUndo.empty()) throw Exception("there is nothing to undo");
-    std::unique_ptr<TForm> restored = Read(FUndo.back());
-    FText = std::move(FUndo.back());
-    FUndo.pop_back();
-    FForm = std::move(restored);
-    ++FRevision;
-    TChange result;
-    result.SurfaceChanged = true;
+    return Step(FUndo, FRedo);
+}
+
+TChange TDesigner::Redo() {
+    if (FRedo.empty()) throw Exception("there is nothing to redo");
+    return Step(FRedo, FUndo);
+}
+
+void TDesigner::Save(bool Overwrite) {
+    if (!Overwrite && ReadIfThere(FFileName) != FDiskText)
+        throw EChangedOnDisk(FFileName + " changed on disk since the designer " +
+                             (FSaved ? "opened or saved it" : "started") +
+                             ": saving now replaces those changes");
+    wb::ReplaceFile(FFileName, FText);
+    FSavedText = FText;
+    FDiskText = FText;
+    FSaved = true;
+}
+
+TChange TDesigner::Recover() {
+    if (FRecovery.empty()) throw Exception("there are no unsaved changes to recover");
+    const std::string text = wb::ReadFormFileText(FRecovery);
+    FRedo.clear();
+    TChange result = ApplyText(text, &FUndo);
+    FRecovery.clear();
     return result;
 }
 
-void TDesigner::Save() {
-    wb::ReplaceFile(FFileName, FText);
-    FSavedText = FText;
-    FSaved = true;
+void TDesigner::DiscardRecovery() {
+    if (FRecovery.empty()) return;
+    if (std::remove(FRecovery.c_str()) != 0 && errno != ENOENT)
+        throw wb::EInOutError(FRecovery + ": cannot delete: " + std::strerror(errno));
+    FRecovery.clear();
+}
+
+std::string TDesigner::RescueFile() const {
+    const std::string rescue = FFileName + ".unsaved";
+    if (FRecovery.empty()) return rescue;
+    for (int number = 2;; ++number) {
+        const std::string other = rescue + "-" + std::to_string(number);
+        if (!FileExists(other)) return other;
+    }
 }
 
 wb::TWbPage* TDesigner::FirstPage() const {

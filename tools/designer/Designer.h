@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "designer/FormText.h"
+#include "wbforms/host/Exception.h"
 #include "wbforms/host/Forms.h"
 
 namespace wb {
@@ -23,11 +26,33 @@ using TPropertyValue = std::variant<int64_t, bool, std::string, std::vector<std:
 struct TChange {
     // The component the change made or touched (Create: the new component's name).
     std::string Component;
+    // The components a paste or duplicate made, at the top of what was pasted.
+    std::vector<std::string> Created;
+    // The components that are new or differ in any property, their parent or their place among
+    // their siblings, in form order; and the ones that are gone.
+    std::vector<std::string> Touched;
+    std::vector<std::string> Removed;
     // The components that asked to be repainted (their RepaintRequests rose), in form order.
     std::vector<std::string> Repainted;
     // Whether the picture of the form changed: a repaint was asked for, or a component was
     // added, removed, renamed, moved or sized. The surface revision counts these.
     bool SurfaceChanged = false;
+};
+
+// A place and size for one component.
+struct TBounds {
+    std::string Name;
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// The form file changed on disk since the designer opened or saved it: saving would lose
+// someone's work unless the user says so.
+class EChangedOnDisk : public wb::Exception {
+public:
+    using wb::Exception::Exception;
 };
 
 // A form being designed: the designer host's side of a design session, without any user
@@ -37,12 +62,14 @@ struct TChange {
 // canonical text), and only when it succeeded, and its result reads back as a form file, does
 // the copy become the form. A refused change (a placement check's message, a bad value)
 // raises wb::Exception with the message and leaves the form exactly as it was. Each change
-// that alters the text can be undone; the texts before the changes are kept.
+// that alters the text is one step of undo and redo, kept as the part of the text it
+// replaced, not as a copy of the form.
 class TDesigner {
 public:
     // Opens the form file FileName, or a new form (Form1, 640 by 480) when there is no such
-    // file. Raises the reader's EFormFileError or EInOutError when the file cannot be loaded;
-    // a file that cannot be loaded is never written over.
+    // file. Raises the reader's EFormFileError or EInOutError when the file cannot be loaded
+    // (a directory, an unreadable file) or its directory cannot be written to: work that
+    // cannot be saved is not begun. A file that cannot be loaded is never written over.
     explicit TDesigner(std::string FileName);
     ~TDesigner();
 
@@ -56,6 +83,7 @@ public:
     // canonical form is not modified merely by being opened.
     bool Modified() const { return FText != FSavedText; }
     bool CanUndo() const { return !FUndo.empty(); }
+    bool CanRedo() const { return !FRedo.empty(); }
     // Rises with every change of the form's picture.
     int64_t Revision() const { return FRevision; }
 
@@ -68,32 +96,87 @@ public:
     // Moves and sizes a component through its SetBounds (a non-visual component: its place).
     TChange SetBounds(const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
                       int32_t Height);
+    // The same for several components, in the order given, as one step.
+    TChange SetBounds(const std::vector<TBounds>& Bounds);
+    // Moves by Dx, Dy and sizes by Dw, Dh every named component, from where each one is now,
+    // as one step. Each press of an arrow key is such a change, so none is lost to a position
+    // the page had not heard of yet.
+    TChange Nudge(const std::vector<std::string>& Names, int32_t Dx, int32_t Dy, int32_t Dw,
+                  int32_t Dh);
+    // Puts a control into the container ParentName at Left, Top there; the container's
+    // placement check may refuse it.
+    TChange Reparent(const std::string& Name, const std::string& ParentName, int32_t Left,
+                     int32_t Top);
+    // Moves a component among its siblings: the child order decides which of two overlapping
+    // controls the page shows.
+    TChange Reorder(const std::string& Name, TOrder Where);
     // Sets a published property; Path may be dotted (Font.Size), and "Name" renames.
     TChange SetProperty(const std::string& Name, const std::string& Path,
                         const TPropertyValue& Value);
-    // Deletes a component and every control inside it. The form cannot be deleted.
+    // Deletes components and every control inside them, as one step. The form cannot be
+    // deleted.
     TChange Delete(const std::string& Name);
-    // Takes back the last change that altered the form; raises when there is none.
+    TChange Delete(const std::vector<std::string>& Names);
+    // The named components with everything inside them, as form-file text: what Paste takes.
+    std::string Copy(const std::vector<std::string>& Names) const;
+    // Puts the components of Fragment (Copy's text) into the container ParentName, moved by
+    // Dx, Dy, each under a new name of its class's kind (WbText2, ...). The container's
+    // placement checks apply.
+    TChange Paste(const std::string& Fragment, const std::string& ParentName, int32_t Dx,
+                  int32_t Dy);
+    // Takes back the last change, or makes again the last one taken back; raises when there is
+    // none. A new change forgets what could be made again.
     TChange Undo();
+    TChange Redo();
 
     // Writes the canonical text to the file (ReplaceFile: the old file stays until the new one
-    // is stored). Raises EInOutError naming the file.
-    void Save();
+    // is stored). Raises EChangedOnDisk when the file is not what the designer read or wrote
+    // last, unless Overwrite; EInOutError naming the file when it cannot be written.
+    void Save(bool Overwrite = false);
+
+    // The changes an interrupted designer left (FileName.unsaved) when this one started, until
+    // they are recovered or discarded; empty when there are none.
+    const std::string& Recovery() const { return FRecovery; }
+    // Takes the form of the recovery file as a change (one step: undo brings the file's form
+    // back).
+    TChange Recover();
+    // Deletes the recovery file.
+    void DiscardRecovery();
+    // Where unsaved changes are kept when the designer ends: FileName.unsaved, unless that
+    // holds changes that were never offered: then the first free FileName.unsaved-N.
+    std::string RescueFile() const;
 
     // The first page of the form in file order, or nullptr.
     wb::TWbPage* FirstPage() const;
 
 private:
+    // A step of undo or redo: the text at At that the step puts back, and the length of the
+    // text it replaces there.
+    struct TStep {
+        size_t At = 0;
+        size_t Length = 0;
+        std::string Text;
+    };
+
     template <class Change>
     TChange Apply(const Change& change);
+    TChange ApplyText(const std::string& Text, std::vector<TStep>* Steps);
+    TChange Commit(std::string Text, std::unique_ptr<wb::TForm> Form, TChange Result,
+                   std::vector<TStep>* Steps);
     std::unique_ptr<wb::TForm> Read(const std::string& text) const;
+    TChange Step(std::vector<TStep>& From, std::vector<TStep>& To);
 
     std::string FFileName;
     std::unique_ptr<wb::TForm> FForm;
     std::string FText;
+    std::vector<TTextObject> FObjects;
     std::string FSavedText;
+    // The file as the designer last read or wrote it; nothing when there was no file.
+    std::optional<std::string> FDiskText;
     bool FSaved = false;
-    std::vector<std::string> FUndo;
+    std::string FRecovery;
+    std::vector<TStep> FUndo;
+    std::vector<TStep> FRedo;
     int64_t FRevision = 1;
 };
 

@@ -28,6 +28,9 @@ void ReportError(const std::string& Message) { std::cerr << "wbforms: " << Messa
 
 namespace {
 
+// How many ports from the default one on a designer started without --port tries.
+constexpr int kPortsToTry = 100;
+
 // Interrupts and hang-ups stop the server, so the command ends cleanly and says what it did
 // not save. Every thread blocks the signals; one thread waits for them.
 class TStopOnSignal {
@@ -59,7 +62,7 @@ private:
 // beside the form file, which the designer opens like any other.
 int KeepUnsavedWork(const wbforms_designer::TDesigner& designer) {
     if (!designer.Modified()) return kSuccess;
-    const std::string rescue = designer.FileName() + ".unsaved";
+    const std::string rescue = designer.RescueFile();
     try {
         wb::ReplaceFile(rescue, designer.Text());
     } catch (const wb::Exception& e) {
@@ -80,7 +83,12 @@ int Run(const wbforms_designer::TDesignArguments& parsed) {
         wbforms_designer::TDesigner designer(parsed.FormFile);
         wbforms_designer::TDesignApi api(designer, wbforms_designer::PaintPreviewPng);
         wbforms_designer::TDesignServer server(api);
-        const int port = server.Bind(parsed.Port);
+        const int port = parsed.PortGiven ? server.Bind(parsed.Port)
+                                          : server.BindFrom(parsed.Port, kPortsToTry);
+        if (!designer.Recovery().empty())
+            ReportError(designer.Recovery() +
+                        " holds changes an earlier designer did not save: the designer's page "
+                        "offers to recover them");
         std::cout << "wbforms: designing " << parsed.FormFile << " at http://127.0.0.1:" << port
                   << "/ (Ctrl+C ends)" << std::endl;
         {

@@ -76,8 +76,8 @@ TEST_F(DesignApiTest, TheFormAsJson) {
     PostOk("/api/create", {{"class", "TWbCGI"}, {"parent", "Form1"}, {"left", 500}, {"top", 40}});
     const json form = Form();
     EXPECT_EQ(form["form"], "Form1");
-    EXPECT_EQ(form["modified"], true);
-    EXPECT_EQ(form["canUndo"], true);
+    EXPECT_EQ(form["state"]["modified"], true);
+    EXPECT_EQ(form["state"]["canUndo"], true);
     EXPECT_EQ(form["preview"], true);
     std::vector<std::string> order;
     for (const json& component : form["components"])
@@ -122,7 +122,7 @@ TEST_F(DesignApiTest, TheFormAsJson) {
     EXPECT_EQ(Property(text["properties"], "Left")["min"], INT32_MIN);
 }
 
-TEST_F(DesignApiTest, ChangesAnswerWithTheFormAndRefusalsWithTheMessage) {
+TEST_F(DesignApiTest, ChangesAnswerWithWhatChangedAndRefusalsWithTheMessage) {
     DropPagePanelText();
     const json before = Form();
 
@@ -140,6 +140,11 @@ TEST_F(DesignApiTest, ChangesAnswerWithTheFormAndRefusalsWithTheMessage) {
                                               {"height", 40}});
     EXPECT_EQ(moved["change"]["component"], "WbText1");
     EXPECT_EQ(moved["change"]["surfaceChanged"], true);
+    // The answer holds the moved text alone, not the form.
+    ASSERT_EQ(moved["change"]["touched"].size(), 1u);
+    EXPECT_EQ(moved["change"]["touched"][0]["name"], "WbText1");
+    EXPECT_EQ(moved["change"]["touched"][0]["left"], 1);
+    EXPECT_FALSE(moved.contains("form"));
     const json text = Component("WbText1");
     EXPECT_EQ(text["left"], 1);
     EXPECT_EQ(text["top"], 1);
@@ -152,13 +157,16 @@ TEST_F(DesignApiTest, ChangesAnswerWithTheFormAndRefusalsWithTheMessage) {
                        "Size")["value"],
               6);
 
-    PostOk("/api/delete", {{"name", "WbText1"}});
-    EXPECT_EQ(Form()["components"].size(), 3u);
-    PostOk("/api/undo", json::object());
+    const json deleted = PostOk("/api/delete", {{"name", "WbPanel1"}});
+    EXPECT_EQ(deleted["change"]["removed"], json({"WbPanel1", "WbText1"}));
+    EXPECT_EQ(Form()["components"].size(), 2u);
+    const json undone = PostOk("/api/undo", json::object());
+    EXPECT_EQ(undone["change"]["touched"].size(), 2u);
+    EXPECT_EQ(undone["state"]["canRedo"], true);
     EXPECT_EQ(Component("WbText1")["left"], 1);
 
     const json saved = PostOk("/api/save", json::object());
-    EXPECT_EQ(saved["form"]["modified"], false);
+    EXPECT_EQ(saved["state"]["modified"], false);
 }
 
 TEST_F(DesignApiTest, TextsAreLatin1InTheFormAndUtf8OnTheWire) {
@@ -237,9 +245,15 @@ TEST_F(DesignApiTest, ServesThePageThePaletteAndPreviews) {
     const THttpResponse page = FApi.Handle("GET", "/", "");
     EXPECT_EQ(page.Status, 200);
     EXPECT_EQ(page.ContentType, "text/html; charset=utf-8");
-    EXPECT_NE(page.Body.find("<script src=\"/designer.js\"></script>"), std::string::npos);
-    EXPECT_EQ(FApi.Handle("GET", "/designer.js", "").ContentType,
-              "text/javascript; charset=utf-8");
+    EXPECT_NE(page.Body.find("<script type=\"module\" src=\"/main.js\"></script>"),
+              std::string::npos);
+    // Every module the page imports is served, as a script.
+    for (const char* module : {"/main.js", "/connection.js", "/state.js", "/selection.js",
+                               "/surface.js", "/pointer.js", "/palette.js", "/inspector.js",
+                               "/tree.js", "/history.js", "/layout.js"}) {
+        SCOPED_TRACE(module);
+        EXPECT_EQ(FApi.Handle("GET", module, "").ContentType, "text/javascript; charset=utf-8");
+    }
     EXPECT_EQ(FApi.Handle("GET", "/designer.css", "").ContentType, "text/css; charset=utf-8");
 
     const json palette = json::parse(FApi.Handle("GET", "/api/palette", "").Body);
@@ -278,6 +292,36 @@ TEST_F(DesignApiTest, ServesThePageThePaletteAndPreviews) {
     TDesignApi blind(FDesigner, nullptr);
     EXPECT_EQ(blind.Handle("GET", "/api/preview.png", "").Status, 404);
     EXPECT_EQ(json::parse(blind.Handle("GET", "/api/form", "").Body)["preview"], false);
+}
+
+// Each control has a picture of its own size; the form and unknown names have none.
+TEST_F(DesignApiTest, PaintsEachControlAlone) {
+    DropPagePanelText();
+    const auto sizeOf = [](const std::string& png) {
+        const auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png[i])); };
+        return std::pair<uint32_t, uint32_t>{at(16) << 24 | at(17) << 16 | at(18) << 8 | at(19),
+                                             at(20) << 24 | at(21) << 16 | at(22) << 8 | at(23)};
+    };
+    const struct {
+        const char* name;
+        int status;
+    } cases[] = {{"WbPage1", 200}, {"WbPanel1", 200}, {"WbText1", 200}, {"Form1", 404},
+                 {"Nobody", 404}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const THttpResponse picture =
+            FApi.Handle("GET", std::string("/api/picture/") + c.name + ".png", "");
+        ASSERT_EQ(picture.Status, c.status) << picture.Body;
+        if (c.status != 200) continue;
+        EXPECT_EQ(picture.ContentType, "image/png");
+        ASSERT_GT(picture.Body.size(), 24u);
+        EXPECT_EQ(picture.Body.substr(1, 3), "PNG");
+        const auto& control = dynamic_cast<const wb::TControl&>(FindDesigned(FDesigner.Form(), c.name));
+        EXPECT_EQ(sizeOf(picture.Body),
+                  (std::pair<uint32_t, uint32_t>(control.Width(), control.Height())));
+    }
+    TDesignApi blind(FDesigner, nullptr);
+    EXPECT_EQ(blind.Handle("GET", "/api/picture/WbText1.png", "").Status, 404);
 }
 
 // The designer paints its form as the saved file, loaded afresh, paints.

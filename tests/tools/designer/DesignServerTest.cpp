@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designer/Palette.h"
+#include "wbforms/host/Exception.h"
 #include "support/LoopbackHttp.h"
 
 namespace wbforms_designer {
@@ -84,6 +85,27 @@ TEST_F(DesignServerTest, AnswersItsOwnPageOnly) {
     EXPECT_NE(created.Head.find("Cache-Control: no-store"), std::string::npos);
     EXPECT_NE(created.Body.find(R"("component":"WbPage1")"), std::string::npos);
     EXPECT_EQ(FDesigner.Form().ComponentCount(), 1);
+}
+
+// A second designer on a port in use would take a share of the first one's requests: it is
+// refused, naming the port; asked for the first free port from there on, it takes another.
+TEST_F(DesignServerTest, OwnsItsPortAlone) {
+    TDesignApi api(FDesigner, nullptr);
+    TDesignServer second(api);
+    try {
+        second.Bind(FPort);
+        FAIL() << "a second server listens on the port";
+    } catch (const wb::Exception& e) {
+        EXPECT_NE(e.Message().find("127.0.0.1:" + std::to_string(FPort) + ": the port is in use"),
+                  std::string::npos)
+            << e.Message();
+    }
+    const int next = second.BindFrom(FPort, 50);
+    EXPECT_GT(next, FPort);
+    EXPECT_LT(next, FPort + 50);
+
+    TDesignServer third(api);
+    EXPECT_THROW(third.BindFrom(next, 1), wb::Exception) << "the one port to try is taken";
 }
 
 // Connections that never finish their headers, each sending a byte now and then as a slow

@@ -3,6 +3,7 @@
 #include "designer/Palette.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "wbforms/content/WbText.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
+#include "wbforms/formfile/FormWriter.h"
 #include "wbforms/host/Exception.h"
 
 namespace wbforms_designer {
@@ -347,16 +349,205 @@ TEST_F(DesignerTest, OpensAFileAndNeverWritesOverOneItCannotLoad) {
 }
 
 TEST_F(DesignerTest, AFailedSaveKeepsTheWork) {
-    TDesigner designer(TempPath("no-such-directory/form.dfm"));
+    const std::string directory = TempPath("going-away");
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    TDesigner designer(directory + "/form.dfm");
     designer.Create("TWbPage", "Form1", 0, 0);
+    ASSERT_EQ(rmdir(directory.c_str()), 0);
     try {
         designer.Save();
         ADD_FAILURE() << "saved";
     } catch (const wb::EInOutError& e) {
-        EXPECT_NE(e.Message().find("no-such-directory/form.dfm: cannot"), std::string::npos);
+        EXPECT_NE(e.Message().find("going-away/form.dfm: cannot"), std::string::npos);
     }
     EXPECT_TRUE(designer.Modified());
     EXPECT_NE(designer.FirstPage(), nullptr);
+}
+
+// Work that could not be saved is not begun: the same messages as the other commands give.
+TEST_F(DesignerTest, RefusesFormsItCouldNotSave) {
+    const std::string directory = TempPath("a-directory");
+    mkdir(directory.c_str(), 0700);
+    const struct {
+        const char* name;
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"a directory", directory, directory + ": cannot read: Is a directory"},
+        {"a directory that is not there", TempPath("nowhere/form.dfm"),
+         TempPath("nowhere/form.dfm") + ": cannot save in " + TempPath("nowhere") +
+             ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            TDesigner designer(c.file);
+            ADD_FAILURE() << "opened";
+        } catch (const wb::EInOutError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    rmdir(directory.c_str());
+}
+
+TEST_F(DesignerTest, AsksBeforeSavingOverAFileChangedOnDisk) {
+    TDesigner& designer = Dropped();
+    designer.Save();
+    designer.SetBounds("WbText1", 30, 30, 100, 20);
+    const std::string theirs = Slurp(FPath) + "\n";
+    std::ofstream(FPath, std::ios::binary) << theirs;
+    EXPECT_THROW(designer.Save(), EChangedOnDisk);
+    EXPECT_EQ(Slurp(FPath), theirs);
+    designer.Save(true);
+    EXPECT_EQ(Slurp(FPath), designer.Text());
+    designer.SetBounds("WbText1", 31, 30, 100, 20);
+    EXPECT_NO_THROW(designer.Save()) << "the file is as the designer wrote it";
+
+    // A file that appears where there was none is someone's too.
+    const std::string fresh = TempPath("appears.dfm");
+    std::remove(fresh.c_str());
+    TDesigner other(fresh);
+    std::ofstream(fresh, std::ios::binary) << "object Form1: TForm\nend\n";
+    EXPECT_THROW(other.Save(), EChangedOnDisk);
+    std::remove(fresh.c_str());
+}
+
+TEST_F(DesignerTest, OffersUnsavedChangesAndNeverWritesOverThem) {
+    const std::string rescue = FPath + ".unsaved";
+    std::ofstream(rescue, std::ios::binary) << "object Form1: TForm\n  Width = 300\nend\n";
+    {
+        TDesigner designer(FPath);
+        EXPECT_EQ(designer.Recovery(), rescue);
+        EXPECT_EQ(designer.RescueFile(), rescue + "-2") << "not offered yet: kept";
+        designer.Recover();
+        EXPECT_EQ(designer.Form().Width(), 300);
+        EXPECT_TRUE(designer.Modified());
+        EXPECT_EQ(designer.RescueFile(), rescue);
+        designer.Undo();
+        EXPECT_EQ(designer.Form().Width(), 640);
+    }
+    {
+        TDesigner designer(FPath);
+        designer.DiscardRecovery();
+        EXPECT_EQ(designer.Recovery(), "");
+    }
+    EXPECT_FALSE(std::ifstream(rescue).good());
+}
+
+// Every change is one step, kept as the piece of text it replaced; the answer names what the
+// change touched and nothing else.
+TEST_F(DesignerTest, StepsBackAndForthThroughChangesOfSeveralComponents) {
+    TDesigner& designer = Dropped();
+    designer.Create("TWbText", "WbPanel1", 60, 10);
+    const std::string start = designer.Text();
+    const TChange nudged = designer.Nudge({"WbText1", "WbText2"}, 3, -1, 0, 0);
+    EXPECT_EQ(nudged.Touched, (std::vector<std::string>{"WbText1", "WbText2"}));
+    EXPECT_TRUE(nudged.Removed.empty());
+    const TChange aligned = designer.SetBounds(
+        std::vector<TBounds>{{"WbText1", 40, 5, 50, 20}, {"WbText2", 40, 30, 50, 20}});
+    EXPECT_EQ(aligned.Touched, (std::vector<std::string>{"WbText1", "WbText2"}));
+    const std::string moved = designer.Text();
+    const TChange deleted = designer.Delete(std::vector<std::string>{"WbText1", "WbPanel1"});
+    EXPECT_EQ(deleted.Removed, (std::vector<std::string>{"WbPanel1", "WbText1", "WbText2"}));
+
+    designer.Undo();
+    EXPECT_EQ(designer.Text(), moved);
+    designer.Undo();
+    designer.Undo();
+    EXPECT_EQ(designer.Text(), start);
+    EXPECT_TRUE(designer.CanRedo());
+    designer.Redo();
+    designer.Redo();
+    EXPECT_EQ(designer.Text(), moved);
+    designer.SetBounds("WbText1", 1, 1, 50, 20);
+    EXPECT_FALSE(designer.CanRedo()) << "a new change forgets what could be made again";
+}
+
+TEST_F(DesignerTest, PastesCopiesWithTheirChildrenUnderNewNames) {
+    TDesigner& designer = Dropped();
+    const std::string copied = designer.Copy({"WbPanel1"});
+    EXPECT_TRUE(copied.starts_with("object WbPanel1: TWbPanel\n  Left = 20\n")) << copied;
+    const TChange pasted = designer.Paste(copied, "WbPage1", 8, 16);
+    EXPECT_EQ(pasted.Created, (std::vector<std::string>{"WbPanel2"}));
+    auto* text = dynamic_cast<wb::TControl*>(designer.Form().FindComponent("WbText2"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Parent()->Name(), "WbPanel2");
+    EXPECT_EQ(text->Left(), 10) << "children keep their place in their container";
+    const auto* panel = dynamic_cast<wb::TControl*>(designer.Form().FindComponent("WbPanel2"));
+    EXPECT_EQ(panel->Left(), 28);
+    EXPECT_EQ(panel->Top(), 46);
+
+    const std::string before = designer.Text();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string message;
+    } refused[] = {
+        {"a text into a text", [&] { designer.Paste(designer.Copy({"WbText1"}), "WbText1", 0, 0); },
+         "WbText3: Cannot place component in a non-container"},
+        {"an image map onto a panel",
+         [&] {
+             designer.Paste("object M: TWbImageMap\n  Left = 1\n  Top = 1\nend\n", "WbPanel1", 0,
+                            0);
+         },
+         "Imagemaps can only be put on images"},
+        {"nothing", [&] { designer.Paste("", "WbPanel1", 0, 0); }, "there is nothing to paste"},
+        {"a panel into itself", [&] { designer.Reparent("WbPanel1", "WbPanel1", 0, 0); },
+         "WbPanel1 cannot be put inside itself"},
+        {"an image map moved onto the page",
+         [&] {
+             designer.Create("TWbImage", "WbPage1", 300, 10);
+             designer.Create("TWbImageMap", "WbImage1", 1, 1);
+             designer.Reparent("WbImageMap1", "WbPage1", 5, 5);
+         },
+         "Imagemaps can only be put on images"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.change();
+            ADD_FAILURE() << "done";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+        }
+    }
+    designer.Undo();
+    designer.Undo();
+    EXPECT_EQ(designer.Text(), before);
+}
+
+TEST_F(DesignerTest, MovesComponentsIntoOtherContainersAndAmongTheirSiblings) {
+    TDesigner& designer = Dropped();
+    designer.Create("TWbText", "WbPage1", 200, 10);
+    designer.Reparent("WbText2", "WbPanel1", 40, 5);
+    const auto& panel = dynamic_cast<wb::TWinControl&>(FindDesigned(designer.Form(), "WbPanel1"));
+    auto names = [&] {
+        std::vector<std::string> list;
+        for (const wb::TControl* child : dynamic_cast<wb::TWinControl&>(
+                                             FindDesigned(designer.Form(), "WbPanel1"))
+                                             .ControlList())
+            list.push_back(child->Name());
+        return list;
+    };
+    EXPECT_EQ(panel.ControlList().size(), 2u);
+    EXPECT_EQ(FindDesigned(designer.Form(), "WbText2").Name(), "WbText2");
+    designer.Create("TWbText", "WbPanel1", 5, 30);
+    const struct {
+        TOrder where;
+        const char* name;
+        std::vector<std::string> order;
+    } cases[] = {
+        {TOrder::Front, "WbText1", {"WbText2", "WbText3", "WbText1"}},
+        {TOrder::Back, "WbText3", {"WbText3", "WbText2", "WbText1"}},
+        {TOrder::Forward, "WbText3", {"WbText2", "WbText3", "WbText1"}},
+        {TOrder::Backward, "WbText1", {"WbText2", "WbText1", "WbText3"}},
+        {TOrder::Back, "WbText2", {"WbText2", "WbText1", "WbText3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        designer.Reorder(c.name, c.where);
+        EXPECT_EQ(names(), c.order);
+    }
 }
 
 }  // namespace

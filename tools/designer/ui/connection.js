@@ -1,0 +1,133 @@
+// The connection to the designer's server. Changes go out one at a time, in the order they were
+// made; moves by the keyboard that wait behind a change in flight are added up into one
+// request, so holding an arrow key never piles up requests nor loses a press. What the server
+// answers while more changes wait is kept and handed on once they all are answered, so that a
+// late answer never takes back a move the page has already shown.
+
+export async function api(path, body) {
+  const options = body === undefined ? {} : {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  };
+  const response = await fetch(path, options);
+  let data = null;
+  try {
+    data = await response.json();
+  } catch {
+    data = { error: `the designer answered ${response.status} ${response.statusText}` };
+  }
+  if (!response.ok) {
+    const error = new Error(data.error || `the designer answered ${response.status}`);
+    error.status = response.status;
+    error.data = data;
+    throw error;
+  }
+  return data;
+}
+
+const waiting = [];   // {path, body, resolve, reject}
+let busy = false;
+let settled = { touched: new Map(), removed: new Set(), repainted: new Set(), state: null };
+let onSettled = () => {};
+let onRefused = () => {};
+
+// Settled(changes) gets what the server answered once no change waits; refused(message) a
+// change the server refused (the page then shows the form as the server holds it).
+export function listen(settledHandler, refusedHandler) {
+  onSettled = settledHandler;
+  onRefused = refusedHandler;
+}
+
+export function pending() {
+  return busy || waiting.length > 0;
+}
+
+function keep(answer) {
+  const change = answer.change || {};
+  for (const component of change.touched || []) {
+    settled.touched.set(component.name, component);
+    settled.removed.delete(component.name);
+  }
+  for (const name of change.removed || []) {
+    settled.touched.delete(name);
+    settled.removed.add(name);
+  }
+  for (const name of change.repainted || []) settled.repainted.add(name);
+  settled.state = answer.state || settled.state;
+}
+
+function handOn() {
+  const done = settled;
+  settled = { touched: new Map(), removed: new Set(), repainted: new Set(), state: null };
+  onSettled(done);
+}
+
+// The document says whether changes are on their way, for the status line and for scripts that
+// wait for the designer to settle.
+let holds = 0;
+function showBusy(value) {
+  busy = value;
+  document.documentElement.dataset.pending = String(busy || holds > 0);
+}
+
+// The page counts as busy while Task runs (reading the form back after a refusal).
+export async function hold(task) {
+  holds += 1;
+  showBusy(busy);
+  try {
+    return await task();
+  } finally {
+    holds -= 1;
+    showBusy(busy);
+  }
+}
+
+async function pump() {
+  if (busy) return;
+  showBusy(true);
+  while (waiting.length > 0) {
+    const request = waiting.shift();
+    try {
+      const answer = await api(request.path, request.body);
+      keep(answer);
+      request.resolve(answer);
+    } catch (error) {
+      request.reject(error);
+      if (error.status !== 409) onRefused(error.message);
+    }
+  }
+  showBusy(false);
+  handOn();
+}
+
+// Sends a change after every change made before it; the promise gives the server's answer.
+export function send(path, body) {
+  return new Promise((resolve, reject) => {
+    waiting.push({ path, body, resolve, reject });
+    pump();
+  });
+}
+
+// A move or resize by the keyboard: added to the same kind of move still waiting to be sent.
+export function nudge(names, delta) {
+  const key = names.join('\n');
+  const last = waiting[waiting.length - 1];
+  if (last && last.path === '/api/nudge' && last.key === key) {
+    for (const field of ['dx', 'dy', 'dw', 'dh']) last.body[field] += delta[field] || 0;
+    return last.promise;
+  }
+  const request = {
+    path: '/api/nudge',
+    key,
+    body: { names, dx: delta.dx || 0, dy: delta.dy || 0, dw: delta.dw || 0, dh: delta.dh || 0 },
+  };
+  request.promise = new Promise((resolve, reject) => {
+    request.resolve = resolve;
+    request.reject = reject;
+  });
+  request.promise.catch(() => {});
+  waiting.push(request);
+  pump();
+  return request.promise;
+}
