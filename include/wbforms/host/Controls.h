@@ -100,6 +100,11 @@ public:
     TControl* Controls(int32_t Index) const;
     const std::vector<TControl*>& ControlList() const { return FControls; }
 
+protected:
+    // Called while AControl is still in the list, just before it leaves it: moved to another
+    // parent or destroyed.
+    virtual void ChildLeaving(TControl* /*AControl*/) {}
+
 private:
     friend class TControl;
 
