@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "wbforms/util/WbVersion.h"
 
 namespace wbforms_cli {
 
@@ -56,6 +57,10 @@ int Dispatch(const std::vector<std::string>& args) {
     }
     if (args[0] == "--help" || args[0] == "-h") {
         PrintUsage(std::cout);
+        return kSuccess;
+    }
+    if (args[0] == "--version") {
+        std::cout << "wbforms " << WBFORMS_VERSION << '\n';
         return kSuccess;
     }
     const Command* command = FindCommand(args[0]);
