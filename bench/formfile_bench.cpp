@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -80,14 +81,21 @@ std::string ReadBytes(const std::string& path) {
     return bytes;
 }
 
-// Nanoseconds per call of work, over enough calls to take about 20 ms.
+// The CPU time of this thread in nanoseconds: on a shared machine, the wall clock also counts
+// the time other programs hold the processor.
+double ThreadNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Nanoseconds of CPU time per call of work, over enough calls to take about 20 ms.
 double NsPerCall(const std::function<void()>& work) {
     int calls = 1;
     for (;;) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadNs();
         for (int i = 0; i < calls; ++i) work();
-        const double ns = std::chrono::duration<double, std::nano>(
-                              std::chrono::steady_clock::now() - start).count();
+        const double ns = ThreadNs() - start;
         if (ns > 2e7 || calls >= 1 << 20) return ns / calls;
         calls *= ns < 2e6 ? 10 : 2;
     }

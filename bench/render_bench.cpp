@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <new>
@@ -136,13 +137,21 @@ std::vector<std::string_view> Pieces(std::string_view html) {
     return pieces;
 }
 
-// Nanoseconds per call of work, over enough calls to take about 20 ms.
+// The CPU time of this thread in nanoseconds: on a shared machine, the wall clock also counts
+// the time other programs hold the processor.
+double ThreadNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Nanoseconds of CPU time per call of work, over enough calls to take about 20 ms.
 double NsPerCall(const std::function<void()>& work) {
     int calls = 1;
     for (;;) {
-        const auto start = Clock::now();
+        const double start = ThreadNs();
         for (int i = 0; i < calls; ++i) work();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        const double ns = ThreadNs() - start;
         if (ns > 2e7 || calls >= 1 << 20) return ns / calls;
         calls *= ns < 2e6 ? 10 : 2;
     }
@@ -226,9 +235,11 @@ void BM_DiagonalOnce(benchmark::State& state) {
         const size_t before = gLive;
         gPeak = before;
         const auto start = Clock::now();
+        const double cpuStart = ThreadNs();
         const size_t bytes = p.page->put().size();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.counters["seconds"] = seconds;
+        state.counters["cpu_seconds"] = (ThreadNs() - cpuStart) / 1e9;
+        state.counters["wall_seconds"] =
+            std::chrono::duration<double>(Clock::now() - start).count();
         state.counters["peak_MB"] = static_cast<double>(gPeak - before) / 1e6;
         state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
     }
