@@ -1,8 +1,6 @@
 // wbforms preview FORM -o OUT.png [--component NAME]: the design-time preview of a form file.
-#include <unistd.h>
-
-#include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Command.h"
@@ -22,7 +20,8 @@ constexpr const char* kUsage =
     "Loads the form file FORM and paints it as the form designer shows it: every component\n"
     "paints its own preview in its rectangle, children over their parents, on the form's\n"
     "colour. With --component, only the component NAME and what lies inside it are painted.\n"
-    "The picture is written as the PNG file OUT.png, replacing a file of that name. A picture\n"
+    "The picture is written as the PNG file OUT.png, replacing a file of that name only once it\n"
+    "is complete (a failed write leaves the old file as it was). A picture\n"
     "wider or taller than 8192 pixels is refused. Event handlers named in the form are ignored.\n";
 
 // The largest picture a preview makes, across and down.
@@ -90,14 +89,9 @@ int Run(const std::vector<std::string>& args) {
         ReportError(e.Message());
         return kBadInput;
     }
-    try {
-        png.SaveToFile(parsed.Output);
-    } catch (const std::exception& e) {
-        ::unlink(parsed.Output.c_str());
-        ReportError(parsed.Output + ": " + FileErrorReason(e, parsed.Output));
-        return kBadInput;
-    }
-    return kSuccess;
+    const std::string_view bytes(reinterpret_cast<const char*>(png.Memory()),
+                                 static_cast<size_t>(png.Size()));
+    return WriteOutputFile(parsed.Output, bytes) ? kSuccess : kBadInput;
 }
 
 }  // namespace

@@ -1,16 +1,29 @@
 // The wbforms command: one subcommand per task on form files and pictures.
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Command.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/SysUtils.h"
 #include "wbforms/util/WbVersion.h"
 
 namespace wbforms_cli {
 
 void ReportError(const std::string& Message) { std::cerr << "wbforms: " << Message << '\n'; }
+
+bool WriteOutputFile(const std::string& FileName, std::string_view Bytes) {
+    try {
+        wb::ReplaceFile(FileName, Bytes);
+        return true;
+    } catch (const wb::EInOutError& e) {
+        ReportError(e.Message());
+        return false;
+    }
+}
 
 extern const Command kRenderCommand;
 extern const Command kCgiCommand;
@@ -80,6 +93,12 @@ int Dispatch(const std::vector<std::string>& args) {
         ReportError(e.what());
         std::cerr << command->Usage;
         return kUsageError;
+    } catch (const std::bad_alloc&) {
+        ReportError(std::string(command->Name) + ": out of memory");
+        return kBadInput;
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+        return kBadInput;
     }
 }
 

@@ -44,8 +44,9 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "wbforms_cmd_" + std::to_string(getpid()) + "_" + name;
 }
 
-TRun Wbforms(const std::vector<std::string>& args) {
-    std::string command = Quote(WBFORMS_COMMAND);
+// Runs the command; Shell comes first, in the same shell (a limit set with ulimit, say).
+TRun Wbforms(const std::vector<std::string>& args, const std::string& Shell = "") {
+    std::string command = Shell + Quote(WBFORMS_COMMAND);
     for (const auto& arg : args) command += " " + Quote(arg);
     const std::string out = TempPath("out"), err = TempPath("err");
     command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
@@ -129,6 +130,11 @@ TEST(Wbforms, ExitStatusAndMessages) {
                                                "    end\n"
                                                "  end\n"
                                                "end\n");
+    // A file larger than a form file may be, holey: it takes no room on the disk.
+    const std::string huge = TempPath("huge.dfm");
+    ASSERT_EQ(truncate(WriteTemp("huge.dfm", "object F: TForm\n").c_str(), kMaxFormFileSize + 1), 0);
+    const std::string endless = "wbforms: /dev/zero: the input goes on past 67108864 bytes; a form "
+                                "file is at most 67108864 bytes\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -136,6 +142,12 @@ TEST(Wbforms, ExitStatusAndMessages) {
         std::string errStart;  // what standard error starts with
     } cases[] = {
         {"syntax error", {"render", bad}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
+        {"endless input", {"render", "/dev/zero"}, 1, endless},
+        {"format of endless input", {"format", "/dev/zero"}, 1, endless},
+        {"preview of endless input", {"preview", "/dev/zero", "-o", TempPath("zero.png")}, 1, endless},
+        {"design of endless input", {"design", "/dev/zero", "--port", "0"}, 1, endless},
+        {"too large a file", {"render", huge}, 1,
+         "wbforms: " + huge + ": the file is 67108865 bytes; a form file is at most 67108864 bytes\n"},
         {"format of a bad file", {"format", bad}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
         {"missing file",
          {"render", missing},
@@ -185,6 +197,18 @@ TEST(Wbforms, ExitStatusAndMessages) {
         EXPECT_EQ(run.Err.substr(0, c.errStart.size()), c.errStart);
         EXPECT_EQ(run.Out, "");
     }
+}
+
+// Memory runs out painting a picture of 8000 x 8000 pixels within 100 MB of address space:
+// the command says so and fails, it does not abort.
+TEST(Wbforms, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#endif
+    const std::string large = WriteTemp("large.dfm", "object F: TForm\n  Width = 8000\n  Height = 8000\nend\n");
+    const TRun run = Wbforms({"preview", large, "-o", TempPath("large.png")}, "ulimit -v 100000; ");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "wbforms: preview: out of memory\n");
 }
 
 TEST(Wbforms, HelpGoesToStandardOutput) {
