@@ -199,7 +199,7 @@ private:
         TWbVisibleComponent* child = nullptr;
         if (depth < 2 && Chance(6)) {
             auto* panel = new TWbPanel(&FForm);
-            panel->GetHTMLBefore().Add("b" + std::to_string(FNext));
+            panel->GetHTMLBefore().Add(Numbered('b', FNext));
             panel->GetHTMLInside().Add("i");
             Name(*panel);
             panel->SetParent(&container);
@@ -222,7 +222,13 @@ private:
         child->SetBounds(Place(wide), Place(wide), Extent(wide), Extent(wide));
     }
 
-    void Name(TComponent& component) { component.SetName("C" + std::to_string(FNext++)); }
+    // Built by appending: GCC 12 warns wrongly about a literal + std::string here.
+    static std::string Numbered(char prefix, int number) {
+        std::string text(1, prefix);
+        text += std::to_string(number);
+        return text;
+    }
+    void Name(TComponent& component) { component.SetName(Numbered('C', FNext++)); }
     bool Chance(uint32_t oneIn) { return FRandom() % oneIn == 0; }
     TColor Colour() { return static_cast<TColor>(FRandom() % 0x1000000); }
 
