@@ -32,6 +32,7 @@ extern const Command kPreviewCommand;
 extern const Command kGifCommand;
 extern const Command kPaletteCommand;
 extern const Command kDesignCommand;
+extern const Command kCheckCommand;
 
 namespace {
 
@@ -44,6 +45,7 @@ const Command* const kCommands[] = {
     &kGifCommand,
     &kPaletteCommand,
     &kDesignCommand,
+    &kCheckCommand,
 };
 
 void PrintUsage(std::ostream& out) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "support/LoopbackHttp.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
@@ -300,6 +302,95 @@ TEST(WbformsDesign, SaysWhenItsPortIsTaken) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "wbforms: cannot listen on 127.0.0.1:" + port +
                            " (is it in use? --port 0 picks a free port)\n");
+}
+
+}  // namespace
+}  // namespace wb
+
+namespace wb {
+namespace {
+
+// A field far wider in the browser than its box, beside a text that fits its own.
+const std::string kTooWide =
+    "object F: TForm\n"
+    "  object P: TWbPage\n"
+    "    Width = 300\n"
+    "    Height = 100\n"
+    "    object Label: TWbText\n"
+    "      Left = 10\n"
+    "      Top = 10\n"
+    "      Width = 60\n"
+    "      Height = 25\n"
+    "      Text.Strings = ('Name')\n"
+    "    end\n"
+    "    object Field: TWbTextInputField\n"
+    "      Left = 80\n"
+    "      Top = 10\n"
+    "      Width = 100\n"
+    "      Height = 25\n"
+    "      Size = 40\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+TEST(WbformsCheck, ReportsWhatDepartsAndFitsItInTheBrowser) {
+    const std::string form = WriteTemp("wide.dfm", kTooWide);
+    const TRun check = Wbforms({"check", form});
+    EXPECT_EQ(check.Status, 1) << check.Err;
+    EXPECT_NE(check.Out.find("Field: "), std::string::npos) << check.Out;
+    EXPECT_NE(check.Out.find("px too wide"), std::string::npos) << check.Out;
+
+    const TRun json = Wbforms({"check", form, "--json"});
+    EXPECT_EQ(json.Status, 1);
+    const auto all = nlohmann::json::parse(json.Out);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2]["name"], "Field");
+    EXPECT_EQ(all[2]["designed"]["x"], 80.0);
+    EXPECT_GT(all[2]["content"]["w"].get<double>(), 100.0);
+    EXPECT_EQ(all[1]["cell"]["y"].get<double>(), 10.0) << "measured in page coordinates";
+    EXPECT_EQ(Wbforms({"check", form, "--tolerance", "1000"}).Status, 0);
+
+    const std::string fitted = TempPath("fitted.dfm");
+    const TRun fit = Wbforms({"check", form, "--fit", "-o", fitted});
+    EXPECT_EQ(fit.Status, 0) << fit.Out << fit.Err;
+    EXPECT_EQ(fit.Out.find("Field: Size 40 -> "), 0u) << fit.Out;
+    EXPECT_EQ(Wbforms({"check", fitted}).Status, 0);
+}
+
+TEST(WbformsCheck, WrongCommandLinesAndUnmeasurablePages) {
+    const std::string form = WriteTemp("wide.dfm", kTooWide);
+    const std::string unrenderable = WriteTemp("wrapped.dfm",
+                                               "object F: TForm\n"
+                                               "  object Pg: TWbPage\n"
+                                               "    object S: TWbPanel\n"
+                                               "      Height = 2147483647\n"
+                                               "    end\n"
+                                               "    object Inner: TWbPage\n"
+                                               "    end\n"
+                                               "  end\n"
+                                               "end\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"no form", {"check"}, 2, "no form file given"},
+        {"fit without output", {"check", form, "--fit"}, 2, "--fit needs -o OUT"},
+        {"output without fit", {"check", form, "-o", "x.dfm"}, 2, "-o goes with --fit"},
+        {"bad tolerance", {"check", form, "--tolerance", "-1"}, 2, "--tolerance needs a number"},
+        {"no such browser", {"check", form, "--browser", "/nonexistent/chromium"}, 1,
+         "wbforms: /nonexistent/chromium: no such browser program"},
+        {"not a container", {"check", form, "--component", "Field"}, 1,
+         "Field is a TWbTextInputField, not a TWbCustomContainer"},
+        {"page cannot be rendered", {"check", unrenderable}, 1, "wrapped.dfm: Pg: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Wbforms(c.args);
+        EXPECT_EQ(run.Status, c.status);
+        EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+    }
 }
 
 }  // namespace
