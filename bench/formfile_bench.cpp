@@ -1,8 +1,17 @@
 // Loading form files: a form of 20 components (a typical page) and of 1,000, and loading plus
-// rendering the page of 20, as a CGI program does on every request.
+// rendering the page of 20, as a CGI program does on every request. BM_LoadVsRead sets the cost
+// of loading a form file beside the cost of reading its bytes, in interleaved rounds (median,
+// lowest and highest round).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "wbforms/core/WbPage.h"
 #include "wbforms/core/WbPanel.h"
@@ -60,6 +69,66 @@ void BM_LoadAndRender(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAndRender)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+// The CPU time of this thread in nanoseconds: on a shared machine, the wall clock also counts
+// the time other programs hold the processor.
+double ThreadNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Nanoseconds of CPU time per call of work, over enough calls to take about 20 ms.
+double NsPerCall(const std::function<void()>& work) {
+    int calls = 1;
+    for (;;) {
+        const double start = ThreadNs();
+        for (int i = 0; i < calls; ++i) work();
+        const double ns = ThreadNs() - start;
+        if (ns > 2e7 || calls >= 1 << 20) return ns / calls;
+        calls *= ns < 2e6 ? 10 : 2;
+    }
+}
+
+// Loading the form from its file (reading plus parsing) against reading the file's bytes.
+void BM_LoadVsRead(benchmark::State& state) {
+    const std::string path = "/tmp/wbforms_bench_" + std::to_string(getpid()) + ".dfm";
+    {
+        const std::string text = FormText(static_cast<int>(state.range(0)));
+        FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    const wb::TFormReadOptions options = IgnoringEvents();
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < 5; ++round) {
+            const double read = NsPerCall([&] { benchmark::DoNotOptimize(ReadBytes(path)); });
+            const double load = NsPerCall([&] {
+                auto form = wb::ReadForm(ReadBytes(path), path, options);
+                benchmark::DoNotOptimize(form.get());
+            });
+            ratios.push_back(load / read);
+        }
+    }
+    std::remove(path.c_str());
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["load_vs_read"] = ratios[ratios.size() / 2];
+    state.counters["load_vs_read_low"] = ratios.front();
+    state.counters["load_vs_read_high"] = ratios.back();
+}
+BENCHMARK(BM_LoadVsRead)->Arg(20)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WriteForm(benchmark::State& state) {
     const auto form =

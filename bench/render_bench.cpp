@@ -1,16 +1,32 @@
-// Rendering cost of a page as its number of children grows, in two layouts: a regular grid,
-// and random non-overlapping rectangles. Reports the cost per output byte and per table cell,
-// and the peak of live heap memory during one rendering.
+// Rendering cost of a page as its number of children grows, in three layouts: a regular grid,
+// random non-overlapping rectangles, and texts on a diagonal (one column and one row per child).
+//
+// Every figure is a ratio taken side by side, in interleaved rounds, so that the load of a shared
+// machine falls on both sides alike; each is reported as the median over the rounds with the
+// lowest and highest round beside it:
+// - put_vs_limit: put's throughput as a fraction of appending the same output, in the same small
+//   pieces (tags, attribute texts, numbers), into one reserved string: the practical limit of
+//   mark-up built by concatenation;
+// - peak_per_byte: the extra live heap memory at the peak of one put (its output included) per
+//   output byte;
+// - BM_CostPerByteGrowth: the cost per output byte of a page of N children against the page of
+//   100 children of the same layout.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <new>
 #include <random>
-#include <set>
+#include <string_view>
+#include <vector>
 
+#include "wbforms/content/WbText.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/host/Forms.h"
 
@@ -46,6 +62,7 @@ void operator delete(void* p, size_t) noexcept { operator delete(p); }
 namespace {
 
 using namespace wb;
+using Clock = std::chrono::steady_clock;
 
 // A leaf whose markup is a short fixed text, so the table writer's own cost dominates.
 class Leaf : public TWbVisibleComponent {
@@ -92,39 +109,148 @@ void RandomLayout(Page& p, int n) {
     p.page->SetBounds(0, 0, 20 + perRow * 80, 20 + (n / perRow + 1) * 50);
 }
 
-// The number of cells of the page's table: distinct x positions less one, times the rows.
-double TableCells(const TWbPage& page) {
-    std::set<int32_t> xs{0, page.Width()}, ys{0, page.Height()};
-    for (TControl* c : page.ControlList()) {
-        xs.insert({c->Left(), c->Left() + c->Width()});
-        ys.insert({c->Top(), c->Top() + c->Height()});
+// Small texts, each one pixel right of and below the last: a table of n columns and n rows.
+void DiagonalLayout(Page& p, int n) {
+    for (int i = 0; i < n; ++i) {
+        auto* text = new TWbText(&p.form);
+        text->SetParent(p.page);
+        text->SetBounds(10 + i, 10 + i, 60, 12);
+        TStringList line;
+        line.Add("text " + std::to_string(i));
+        text->WriteText(line);
     }
-    return static_cast<double>(xs.size() - 1) * static_cast<double>(ys.size() - 1);
+    p.page->SetBounds(0, 0, 100 + n, 40 + n);
 }
 
+// The output cut where the writer's pieces meet: before every tag, and around every number.
+std::vector<std::string_view> Pieces(std::string_view html) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 1; i < html.size(); ++i) {
+        if (html[i] == '<' || isDigit(html[i]) != isDigit(html[i - 1])) {
+            pieces.push_back(html.substr(start, i - start));
+            start = i;
+        }
+    }
+    pieces.push_back(html.substr(start));
+    return pieces;
+}
+
+// The CPU time of this thread in nanoseconds: on a shared machine, the wall clock also counts
+// the time other programs hold the processor.
+double ThreadNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Nanoseconds of CPU time per call of work, over enough calls to take about 20 ms.
+double NsPerCall(const std::function<void()>& work) {
+    int calls = 1;
+    for (;;) {
+        const double start = ThreadNs();
+        for (int i = 0; i < calls; ++i) work();
+        const double ns = ThreadNs() - start;
+        if (ns > 2e7 || calls >= 1 << 20) return ns / calls;
+        calls *= ns < 2e6 ? 10 : 2;
+    }
+}
+
+struct Spread {
+    std::vector<double> values;
+    double Median() {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+    double Low() { return *std::min_element(values.begin(), values.end()); }
+    double High() { return *std::max_element(values.begin(), values.end()); }
+};
+
+void Report(benchmark::State& state, const char* name, Spread spread) {
+    state.counters[name] = spread.Median();
+    state.counters[std::string(name) + "_low"] = spread.Low();
+    state.counters[std::string(name) + "_high"] = spread.High();
+}
+
+constexpr int kRounds = 5;
+
 template <void (*Layout)(Page&, int)>
-void BM_RenderPage(benchmark::State& state) {
+void BM_Render(benchmark::State& state) {
     Page p;
     Layout(p, static_cast<int>(state.range(0)));
     const size_t before = gLive;
     gPeak = before;
-    const size_t bytes = p.page->put().size();
-    const double peak = static_cast<double>(gPeak - before);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(p.page->put());
-    const double ns = std::chrono::duration<double, std::nano>(
-                          std::chrono::steady_clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-    const double cells = TableCells(*p.page);
-    state.counters["ns_per_byte"] = ns / static_cast<double>(bytes);
-    state.counters["ns_per_cell"] = ns / cells;
-    state.counters["cells"] = cells;
-    state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
-    state.counters["peak_MB"] = peak / 1e6;
+    const std::string html = p.page->put();
+    const double extra = static_cast<double>(gPeak - before);
+    const std::vector<std::string_view> pieces = Pieces(html);
+    Spread fraction;
+    Spread nsPerByte;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const double put = NsPerCall([&] { benchmark::DoNotOptimize(p.page->put()); });
+            const double limit = NsPerCall([&] {
+                std::string out;
+                out.reserve(html.size());
+                for (const std::string_view piece : pieces) out += piece;
+                benchmark::DoNotOptimize(out.data());
+            });
+            fraction.values.push_back(limit / put);
+            nsPerByte.values.push_back(put / static_cast<double>(html.size()));
+        }
+    }
+    Report(state, "put_vs_limit", fraction);
+    Report(state, "ns_per_byte", nsPerByte);
+    state.counters["peak_per_byte"] = extra / static_cast<double>(html.size());
+    state.counters["output_MB"] = static_cast<double>(html.size()) / 1e6;
+    state.counters["peak_MB"] = extra / 1e6;
 }
 
-BENCHMARK_TEMPLATE(BM_RenderPage, GridLayout)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_TEMPLATE(BM_RenderPage, RandomLayout)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// The cost per output byte of a page of N children over that of a page of 100, both rendered in
+// the same rounds.
+template <void (*Layout)(Page&, int)>
+void BM_CostPerByteGrowth(benchmark::State& state) {
+    Page small;
+    Page large;
+    Layout(small, 100);
+    Layout(large, static_cast<int>(state.range(0)));
+    const double smallBytes = static_cast<double>(small.page->put().size());
+    const double largeBytes = static_cast<double>(large.page->put().size());
+    Spread growth;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const double a = NsPerCall([&] { benchmark::DoNotOptimize(small.page->put()); });
+            const double b = NsPerCall([&] { benchmark::DoNotOptimize(large.page->put()); });
+            growth.values.push_back((b / largeBytes) / (a / smallBytes));
+        }
+    }
+    Report(state, "per_byte_vs_100", growth);
+}
+
+// The 10,000-text diagonal page on its own: wall time and the peak of one put.
+void BM_DiagonalOnce(benchmark::State& state) {
+    Page p;
+    DiagonalLayout(p, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const size_t before = gLive;
+        gPeak = before;
+        const auto start = Clock::now();
+        const double cpuStart = ThreadNs();
+        const size_t bytes = p.page->put().size();
+        state.counters["cpu_seconds"] = (ThreadNs() - cpuStart) / 1e9;
+        state.counters["wall_seconds"] =
+            std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["peak_MB"] = static_cast<double>(gPeak - before) / 1e6;
+        state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
+    }
+}
+
+BENCHMARK_TEMPLATE(BM_Render, GridLayout)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Render, RandomLayout)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Render, DiagonalLayout)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CostPerByteGrowth, GridLayout)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_CostPerByteGrowth, RandomLayout)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiagonalOnce)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

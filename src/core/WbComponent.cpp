@@ -39,10 +39,12 @@ int32_t TWbComponent::CalcRowSpan() const { return WrapSub(FRowEnd, FRowStart); 
 int32_t TWbComponent::CalcColSpan() const { return WrapSub(FColEnd, FColStart); }
 
 void TWbComponent::validateInsert(TComponent* AComponent) {
-    if (dynamic_cast<TWbImageMap*>(AComponent) != nullptr)
-        throw Exception("Imagemaps can only be put on images");
-    if (dynamic_cast<TWbComponent*>(AComponent) == nullptr)
+    // An image map is no web component, so the common case takes one class check.
+    if (dynamic_cast<TWbComponent*>(AComponent) == nullptr) {
+        if (dynamic_cast<TWbImageMap*>(AComponent) != nullptr)
+            throw Exception("Imagemaps can only be put on images");
         throw Exception("It\xB4s only possible to place Web-Components here");
+    }
     if (!GetContainer()) throw Exception("Cannot place component in a non-container");
 }
 

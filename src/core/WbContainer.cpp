@@ -5,13 +5,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/WbTableGrid.h"
 #include "host/Arithmetic.h"
-#include "wbforms/core/WbLargeArray.h"
 #include "wbforms/formfile/Published.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 
+// The children of one rendering of a container, in the host's order. An entry becomes nullptr
+// when its child leaves the container, destroyed or moved, before the table is complete.
+struct TWbCustomContainer::TRendering {
+    std::vector<TWbComponent*> Children;
+    TRendering* Outer;
+};
+
 namespace {
+
+thread_local int32_t gNesting = 0;
 
 void AppendInt(std::string& html, int32_t value) {
     char digits[12];
@@ -19,97 +29,106 @@ void AppendInt(std::string& html, int32_t value) {
     html.append(digits, end);
 }
 
-std::vector<TWbVisibleComponent*> WebChildren(const TWinControl& container) {
-    std::vector<TWbVisibleComponent*> children;
+class NestingGuard {
+public:
+    explicit NestingGuard(const TWbCustomContainer& container) {
+        if (gNesting >= TWbCustomContainer::MaxNesting)
+            throw Exception("Containers are nested more than " +
+                            std::to_string(TWbCustomContainer::MaxNesting) +
+                            " deep: cannot render " + container.Name());
+        ++gNesting;
+    }
+    ~NestingGuard() { --gNesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+std::vector<TWbComponent*> WebChildren(const TWinControl& container) {
+    std::vector<TWbComponent*> children;
+    children.reserve(container.ControlList().size());
     for (TControl* control : container.ControlList())
-        if (auto* child = dynamic_cast<TWbVisibleComponent*>(control)) children.push_back(child);
+        if (auto* child = dynamic_cast<TWbComponent*>(control)) children.push_back(child);
     return children;
+}
+
+// Whether values of the scan lists are so far apart that their difference wraps, which makes
+// ScanListSort's order differ from plain comparison. Both lists hold the same values: the
+// container's Width and Height, and every child's four edges.
+bool DifferencesCanWrap(const TWbCustomContainer& container,
+                        const std::vector<TWbComponent*>& children) {
+    int64_t low = 0;
+    int64_t high = 0;
+    auto take = [&](int64_t value) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    };
+    take(container.Width());
+    take(container.Height());
+    for (const TWbComponent* c : children) {
+        take(c->Left());
+        take(c->Top());
+        take(WrapAdd(c->Left(), c->Width()));
+        take(WrapAdd(c->Top(), c->Height()));
+    }
+    return high - low > INT32_MAX;
+}
+
+// The gaps between neighbouring distinct positions: the widths of the columns (or heights of
+// the rows) of one axis.
+std::vector<int32_t> Gaps(const std::vector<int32_t>& positions) {
+    std::vector<int32_t> gaps;
+    gaps.reserve(positions.size());
+    for (size_t i = 1; i < positions.size(); ++i) gaps.push_back(positions[i] - positions[i - 1]);
+    return gaps;
+}
+
+std::vector<int32_t> Distinct(std::vector<int32_t> positions) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
+int32_t IndexOf(const std::vector<int32_t>& distinct, int32_t position) {
+    return static_cast<int32_t>(std::lower_bound(distinct.begin(), distinct.end(), position) -
+                                distinct.begin());
+}
+
+// ScanListSort's order as plain integers: where no difference wraps, the index of a position
+// is its rank among the distinct positions.
+class PlainAxes {
+public:
+    PlainAxes(const TWbCustomContainer& container, const std::vector<TWbComponent*>& children) {
+        std::vector<int32_t> xs{0, container.Width()};
+        std::vector<int32_t> ys{0, container.Height()};
+        xs.reserve(2 * children.size() + 2);
+        ys.reserve(2 * children.size() + 2);
+        for (const TWbComponent* c : children) {
+            xs.push_back(c->Left());
+            xs.push_back(c->Left() + c->Width());
+            ys.push_back(c->Top());
+            ys.push_back(c->Top() + c->Height());
+        }
+        Xs = Distinct(std::move(xs));
+        Ys = Distinct(std::move(ys));
+    }
+
+    std::vector<int32_t> Xs;
+    std::vector<int32_t> Ys;
+};
+
+std::vector<int32_t> ListGaps(const TWbScanList& list) {
+    std::vector<int32_t> gaps;
+    for (int32_t i = 1; i < list.Count(); ++i) {
+        const int32_t gap = WrapSub(list.Member(i)->Position, list.Member(i - 1)->Position);
+        if (gap > 0) gaps.push_back(gap);
+    }
+    return gaps;
 }
 
 void AddEdges(TWbScanList& list, TWbComponent* control, int32_t start, int32_t end,
               int32_t otherStart, int32_t otherEnd) {
     list.Add(new TWbScanListMember(control, true, start, otherStart));
     list.Add(new TWbScanListMember(control, false, end, otherEnd));
-}
-
-// Whether two values of the list are so far apart that their difference wraps, which makes
-// ScanListSort's order differ from plain comparison.
-bool DifferencesCanWrap(const TWbScanList& list) {
-    int64_t low = INT32_MAX;
-    int64_t high = INT32_MIN;
-    for (TObject* item : list) {
-        const auto& member = *static_cast<const TWbScanListMember*>(item);
-        for (const int64_t value : {member.Position, member.OtherPosition}) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    }
-    return high - low > INT32_MAX;
-}
-
-// Sorts with ScanListSort's order. Where no difference wraps, that order is plain comparison
-// of (Position, OtherPosition), which a sort can inline; members equal in both may end in
-// another order, which no result depends on.
-void SortScanList(TWbScanList& list) {
-    if (DifferencesCanWrap(list)) {
-        list.Sort(ScanListSort);
-        return;
-    }
-    list.SortBy([](TObject* a, TObject* b) {
-        const auto& x = *static_cast<const TWbScanListMember*>(a);
-        const auto& y = *static_cast<const TWbScanListMember*>(b);
-        return x.Position != y.Position ? x.Position < y.Position
-                                        : x.OtherPosition < y.OtherPosition;
-    });
-}
-
-// Fills both lists with the container's edges and its children's, sorts them and writes every
-// child's grid range into it.
-void LayOut(TWbScanList& xs, TWbScanList& ys, const TWbCustomContainer& container,
-            const std::vector<TWbVisibleComponent*>& children) {
-    const int32_t width = container.Width();
-    const int32_t height = container.Height();
-    AddEdges(xs, nullptr, 0, width, 0, height);
-    AddEdges(ys, nullptr, 0, height, 0, width);
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        TWbVisibleComponent* c = *child;
-        const int32_t right = WrapAdd(c->Left(), c->Width());
-        const int32_t bottom = WrapAdd(c->Top(), c->Height());
-        AddEdges(xs, c, c->Left(), right, c->Top(), bottom);
-        AddEdges(ys, c, c->Top(), bottom, c->Left(), right);
-    }
-    SortScanList(xs);
-    SortScanList(ys);
-    xs.NotifyComponents();
-    ys.NotifyComponents();
-    // The members' spans are not needed: every child's spans come from its grid range.
-}
-
-// One column per gap between neighbouring distinct x positions (rows likewise in y).
-std::vector<TWbSize> Sizes(const TWbScanList& list) {
-    std::vector<TWbSize> sizes;
-    for (int32_t i = 1; i < list.Count(); ++i) {
-        const int32_t gap = WrapSub(list.Member(i)->Position, list.Member(i - 1)->Position);
-        if (gap > 0) sizes.push_back(TWbSize{gap, false});
-    }
-    return sizes;
-}
-
-// Marks the cells each child covers, later children over earlier ones, and its origin: the
-// first of its edges in list order on each axis, which is its start wherever it has a size.
-void PlaceChildren(TLargeArray& grid, const std::vector<TWbVisibleComponent*>& children) {
-    for (TWbVisibleComponent* child : children) {
-        for (int32_t r = child->RowStart(); r < child->RowEnd(); ++r)
-            for (int32_t c = child->ColStart(); c < child->ColEnd(); ++c)
-                grid.insert(c, r, new TWbGridInfo(child, TWbGridInfo::CoveredCell));
-        if (child->Width() < 1 || child->Height() < 1) continue;
-        const int32_t originCol = Wbminimum(child->ColStart(), child->ColEnd());
-        const int32_t originRow = Wbminimum(child->RowStart(), child->RowEnd());
-        // A size so large that its edge wrapped leaves the origin outside the child's own cells;
-        // the host would fault on the empty cell there, which is left alone instead.
-        if (auto* cell = static_cast<TWbGridInfo*>(grid.extract(originCol, originRow)))
-            cell->Kind = TWbGridInfo::OriginCell;
-    }
 }
 
 // The labels of the measuring copy that is being written on this thread, if any.
@@ -163,65 +182,127 @@ void WriteChildCell(std::string& html, TWbVisibleComponent& child, int32_t rowHe
         html += '"';
     }
     html += " >";
-    html += child.put();
+    child.PutInto(html);
     html += "</TD>";
 }
 
-// Empty cells that need no size of their own are gathered into one spanning cell.
-class PendingCells {
+// The table's rows from the grid's runs. An empty cell is written on its own when it is the
+// first of its row or the first empty cell of its column (which carries the column's WIDTH);
+// every other one joins the pending run, which is written from its length.
+class RowWriter {
 public:
-    void Add() { ++FCount; }
-    // Within a row: one cell for a single pending column, a spanning cell for several.
-    void WriteOut(std::string& html) {
-        if (FCount >= 2) WriteSpanning(html);
-        if (FCount == 1) html += "<TD></TD>";
-        FCount = 0;
+    RowWriter(std::string& html, std::vector<int32_t> columns, std::vector<TWbComponent*>& children)
+        : FHtml(html), FColumns(std::move(columns)), FChildren(children),
+          FNextUnwritten(FColumns.size() + 1), FLeftOut(children.size(), false) {
+        for (size_t c = 0; c < FNextUnwritten.size(); ++c)
+            FNextUnwritten[c] = static_cast<int32_t>(c);
     }
-    // At the row's end a single pending column writes nothing, and none writes an empty cell.
-    void WriteRowEnd(std::string& html) const {
-        if (FCount >= 2) WriteSpanning(html);
-        if (FCount == 0) html += "<TD></TD>";
+
+    void Write(const std::vector<TWbTableGrid::Run>& runs, int32_t height) {
+        FHeight = height;
+        FHtml += "<TR VALIGN=\"top\" ALIGN=\"left\">";
+        int32_t column = 0;
+        for (const TWbTableGrid::Run& run : runs) {
+            if (FLeftOut[static_cast<size_t>(run.Child)] || (run.Origin && LeavesNow(run.Child)))
+                continue;  // its cells stay empty
+            WriteEmpty(column, run.Begin);
+            column = run.End;
+            WritePending();
+            if (run.Origin) WriteOrigin(run.Child);
+        }
+        WriteEmpty(column, static_cast<int32_t>(FColumns.size()));
+        if (FPending >= 2) WriteSpanning();
+        if (FPending == 0) FHtml += "<TD></TD>";
+        FPending = 0;
+        FHtml += "</TR>";
     }
 
 private:
-    void WriteSpanning(std::string& html) const {
-        html += "<TD COLSPAN=";
-        AppendInt(html, FCount);
-        html += "></TD>";
+    // A child that left the container since the layout is left out from its origin on.
+    bool LeavesNow(int32_t child) {
+        if (FChildren[static_cast<size_t>(child)] != nullptr) return false;
+        FLeftOut[static_cast<size_t>(child)] = true;
+        return true;
     }
 
-    int32_t FCount = 0;
+    void WriteOrigin(int32_t child) {
+        TWbVisibleComponent* visible = FChildren[static_cast<size_t>(child)]->AsVisible();
+        if (visible != nullptr) WriteChildCell(FHtml, *visible, FHeight);
+    }
+
+    void WriteEmpty(int32_t begin, int32_t end) {
+        if (begin >= end) return;
+        int32_t alone = 0;
+        if (begin == 0) {
+            WriteEmptyCell(0);
+            ++alone;
+        }
+        for (int32_t c = NextUnwritten(begin == 0 ? 1 : begin); c < end; c = NextUnwritten(c + 1)) {
+            WriteEmptyCell(c);
+            ++alone;
+        }
+        FPending += end - begin - alone;
+    }
+
+    void WriteEmptyCell(int32_t column) {
+        FHtml += "<TD HEIGHT=";
+        AppendInt(FHtml, FHeight);
+        if (FNextUnwritten[static_cast<size_t>(column)] == column) {
+            FHtml += " WIDTH=";
+            AppendInt(FHtml, FColumns[static_cast<size_t>(column)]);
+            FNextUnwritten[static_cast<size_t>(column)] = column + 1;
+        }
+        FHtml += " ></TD>";
+    }
+
+    // The first column from `column` on whose WIDTH is not written yet, or the column count.
+    int32_t NextUnwritten(int32_t column) {
+        auto& next = FNextUnwritten;
+        while (next[static_cast<size_t>(column)] != column) {
+            const int32_t skip = next[static_cast<size_t>(column)];
+            next[static_cast<size_t>(column)] = next[static_cast<size_t>(skip)];
+            column = skip;
+        }
+        return column;
+    }
+
+    void WritePending() {
+        if (FPending >= 2) WriteSpanning();
+        if (FPending == 1) FHtml += "<TD></TD>";
+        FPending = 0;
+    }
+
+    void WriteSpanning() {
+        FHtml += "<TD COLSPAN=";
+        AppendInt(FHtml, FPending);
+        FHtml += "></TD>";
+    }
+
+    std::string& FHtml;
+    std::vector<int32_t> FColumns;
+    std::vector<TWbComponent*>& FChildren;
+    std::vector<int32_t> FNextUnwritten;  // columns.size() stands for "none left"
+    std::vector<bool> FLeftOut;
+    int32_t FHeight = 0;
+    int32_t FPending = 0;
 };
 
-void WriteRow(std::string& html, const TLargeArray& grid, int32_t row, int32_t rowHeight,
-              std::vector<TWbSize>& columns) {
-    html += "<TR VALIGN=\"top\" ALIGN=\"left\">";
-    PendingCells pending;
-    for (int32_t c = 0; c < static_cast<int32_t>(columns.size()); ++c) {
-        TWbSize& column = columns[static_cast<size_t>(c)];
-        const auto* cell = static_cast<const TWbGridInfo*>(grid.extract(c, row));
-        if (cell == nullptr) {
-            if (c == 0 || !column.Written) {
-                html += "<TD HEIGHT=";
-                AppendInt(html, rowHeight);
-                if (!column.Written) {
-                    html += " WIDTH=";
-                    AppendInt(html, column.Pixels);
-                }
-                html += " ></TD>";
-            } else {
-                pending.Add();
-            }
-            column.Written = true;
-        } else {
-            pending.WriteOut(html);
-            if (cell->Kind == TWbGridInfo::OriginCell)
-                WriteChildCell(html, *static_cast<TWbVisibleComponent*>(cell->Control), rowHeight);
-        }
+// While a container writes its table, it hears of children that leave it.
+class RenderingScope {
+public:
+    RenderingScope(TWbCustomContainer::TRendering*& current, TWbCustomContainer::TRendering& rendering)
+        : FCurrent(current), FOuter(current) {
+        rendering.Outer = current;
+        current = &rendering;
     }
-    pending.WriteRowEnd(html);
-    html += "</TR>";
-}
+    ~RenderingScope() { FCurrent = FOuter; }
+    RenderingScope(const RenderingScope&) = delete;
+    RenderingScope& operator=(const RenderingScope&) = delete;
+
+private:
+    TWbCustomContainer::TRendering*& FCurrent;
+    TWbCustomContainer::TRendering* FOuter;
+};
 
 }  // namespace
 
@@ -253,26 +334,80 @@ void TWbCustomContainer::Publish() {
 
 std::string TWbCustomContainer::IterateChildren(const std::string& AHead,
                                                 const std::string& ATail) {
-    const auto children = WebChildren(*this);
+    std::string html;
+    WriteTable(html, AHead, ATail);
+    return html;
+}
+
+void TWbCustomContainer::ChildLeaving(TControl* AControl) {
+    for (TRendering* rendering = FRendering; rendering != nullptr; rendering = rendering->Outer)
+        for (TWbComponent*& child : rendering->Children)
+            if (child == AControl) child = nullptr;
+}
+
+// Writes each child's grid indices into it and gives the column widths and row heights.
+void TWbCustomContainer::LayOut(const std::vector<TWbComponent*>& children,
+                                std::vector<int32_t>& columns, std::vector<int32_t>& rows) {
+    if (DifferencesCanWrap(*this, children)) return LayOutWrapping(children, columns, rows);
+    const PlainAxes axes(*this, children);
+    for (TWbComponent* c : children) {
+        c->FColStart = IndexOf(axes.Xs, c->Left());
+        c->FColEnd = IndexOf(axes.Xs, c->Left() + c->Width());
+        c->FRowStart = IndexOf(axes.Ys, c->Top());
+        c->FRowEnd = IndexOf(axes.Ys, c->Top() + c->Height());
+    }
+    columns = Gaps(axes.Xs);
+    rows = Gaps(axes.Ys);
+}
+
+// Where differences wrap, the host's own sort decides the order, and the sizes and indices
+// follow from that order as the scan lists compute them.
+void TWbCustomContainer::LayOutWrapping(const std::vector<TWbComponent*>& children,
+                                        std::vector<int32_t>& columns,
+                                        std::vector<int32_t>& rows) {
     TWbScanList xs(XLISTTYPE);
     TWbScanList ys(YLISTTYPE);
-    LayOut(xs, ys, *this, children);
+    AddEdges(xs, nullptr, 0, Width(), 0, Height());
+    AddEdges(ys, nullptr, 0, Height(), 0, Width());
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        TWbComponent* c = *child;
+        const int32_t right = WrapAdd(c->Left(), c->Width());
+        const int32_t bottom = WrapAdd(c->Top(), c->Height());
+        AddEdges(xs, c, c->Left(), right, c->Top(), bottom);
+        AddEdges(ys, c, c->Top(), bottom, c->Left(), right);
+    }
+    xs.Sort(ScanListSort);
+    ys.Sort(ScanListSort);
+    xs.NotifyComponents();
+    ys.NotifyComponents();
+    columns = ListGaps(xs);
+    rows = ListGaps(ys);
+}
 
-    std::string html;
-    html.reserve(AHead.size() + ATail.size() + 64 * (2 * children.size() + 4));
-    WriteTableStart(html, *this);
-    html += AHead;
+void TWbCustomContainer::WriteTable(std::string& Html, const std::string& AHead,
+                                    const std::string& ATail) {
+    const NestingGuard nesting(*this);
+    TRendering rendering{WebChildren(*this), nullptr};
+    std::vector<int32_t> columns;
+    std::vector<int32_t> rows;
+    LayOut(rendering.Children, columns, rows);
+    TWbTableGrid grid(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()));
+    for (size_t i = 0; i < rendering.Children.size(); ++i) {
+        const TWbComponent& c = *rendering.Children[i];
+        grid.Place(static_cast<int32_t>(i), c.ColStart(), c.ColEnd(), c.RowStart(), c.RowEnd(),
+                   c.Width() >= 1 && c.Height() >= 1);
+    }
 
-    std::vector<TWbSize> columns = Sizes(xs);
-    const std::vector<TWbSize> rows = Sizes(ys);
-    TLargeArray grid(static_cast<int32_t>(columns.size()) + 1, static_cast<int32_t>(rows.size()));
-    PlaceChildren(grid, children);
+    Html.reserve(Html.size() + AHead.size() + ATail.size() + 40 * rows.size() +
+                 16 * columns.size() + 64 * rendering.Children.size() + 64);
+    WriteTableStart(Html, *this);
+    Html += AHead;
+    const RenderingScope scope(FRendering, rendering);
+    RowWriter writer(Html, std::move(columns), rendering.Children);
     for (int32_t r = 0; r < static_cast<int32_t>(rows.size()); ++r)
-        WriteRow(html, grid, r, rows[static_cast<size_t>(r)].Pixels, columns);
-
-    html += ATail;
-    html += "</TABLE>";
-    return html;
+        writer.Write(grid.RowRuns(r), rows[static_cast<size_t>(r)]);
+    Html += ATail;
+    Html += "</TABLE>";
 }
 
 }  // namespace wb

@@ -1,5 +1,7 @@
 #include "wbforms/core/WbPage.h"
 
+#include <typeinfo>
+
 #include "wbforms/formfile/Published.h"
 
 namespace wb {
@@ -23,16 +25,28 @@ void TWbPage::Publish() {
 }
 
 std::string TWbPage::put() {
+    std::string html;
+    Write(html);
+    return html;
+}
+
+void TWbPage::PutInto(std::string& Html) {
+    if (typeid(*this) == typeid(TWbPage))
+        Write(Html);
+    else
+        Html += put();  // a user's class may have its own put
+}
+
+void TWbPage::Write(std::string& html) {
     ActivateBeforePutEvent();
-    std::string html = WbCollapseStringList(GetHTMLBefore());
-    WbStrToHTML(html, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\"><HTML>");
+    html += WbCollapseStringList(GetHTMLBefore());
+    html += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\"><HTML>";
     WriteHead(html);
     WriteBodyStart(html);
-    WbStrToHTML(html, IterateChildren(WbCollapseStringList(GetHTMLInside()), ""));
-    WbStrToHTML(html, "</BODY></HTML>");
-    WbStrToHTML(html, WbCollapseStringList(GetHTMLAfter()));
+    WriteTable(html, WbCollapseStringList(GetHTMLInside()), "");
+    html += "</BODY></HTML>";
+    html += WbCollapseStringList(GetHTMLAfter());
     ActivateAfterPutEvent();
-    return html;
 }
 
 void TWbPage::WriteHead(std::string& html) const {

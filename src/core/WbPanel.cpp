@@ -1,5 +1,7 @@
 #include "wbforms/core/WbPanel.h"
 
+#include <typeinfo>
+
 #include "wbforms/formfile/Published.h"
 
 namespace wb {
@@ -7,12 +9,24 @@ namespace wb {
 void TWbPanel::Publish() { Published<TWbPanel>("TWbPanel", "TWbCustomContainer"); }
 
 std::string TWbPanel::put() {
-    ActivateBeforePutEvent();
-    std::string html = WbCollapseStringList(GetHTMLBefore());
-    WbStrToHTML(html, IterateChildren(WbCollapseStringList(GetHTMLInside()), ""));
-    WbStrToHTML(html, WbCollapseStringList(GetHTMLAfter()));
-    ActivateAfterPutEvent();
+    std::string html;
+    Write(html);
     return html;
+}
+
+void TWbPanel::PutInto(std::string& Html) {
+    if (typeid(*this) == typeid(TWbPanel))
+        Write(Html);
+    else
+        Html += put();  // a user's class may have its own put
+}
+
+void TWbPanel::Write(std::string& html) {
+    ActivateBeforePutEvent();
+    html += WbCollapseStringList(GetHTMLBefore());
+    WriteTable(html, WbCollapseStringList(GetHTMLInside()), "");
+    html += WbCollapseStringList(GetHTMLAfter());
+    ActivateAfterPutEvent();
 }
 
 }  // namespace wb

@@ -1,7 +1,6 @@
 #include "wbforms/core/WbVisibleComponent.h"
 
 #include "host/Arithmetic.h"
-#include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/Published.h"
 
 namespace wb {
@@ -52,7 +51,7 @@ void TWbVisibleComponent::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth,
                                     int32_t AHeight) {
     // While a base constructor runs, a page is not a page yet; TWbPage's own constructor puts
     // it back where the host would have left it.
-    if (dynamic_cast<const TWbPage*>(this) == nullptr) {
+    if (KeepsOffEdges()) {
         if (ALeft < 1) ALeft = 1;
         if (ATop < 1) ATop = 1;
     }

@@ -7,8 +7,28 @@ namespace wb {
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The bytes that continue an identifier, as one table: the loops below read a byte per step.
+struct IdentifierBytes {
+    bool Continues[256] = {};
+    constexpr IdentifierBytes() {
+        for (int c = 0; c < 256; ++c)
+            Continues[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c));
+    }
+};
+constexpr IdentifierBytes kIdentifier;
+
+bool ContinuesIdentifier(char c) { return kIdentifier.Continues[static_cast<unsigned char>(c)]; }
+
+// The number of bytes of text from `from` on that belongs accepts.
+template <class Belongs>
+size_t RunLength(std::string_view text, size_t from, Belongs belongs) {
+    size_t at = from;
+    while (at < text.size() && belongs(text[at])) ++at;
+    return at - from;
+}
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
@@ -65,17 +85,38 @@ void TFormLexer::Advance() {
     ++FOffset;
 }
 
+void TFormLexer::Skip(size_t Count) {
+    FOffset += Count;
+    FPosition.Column += static_cast<int32_t>(Count);
+}
+
 void TFormLexer::SkipBlanks() {
-    while (!AtEnd()) {
-        const char c = Peek();
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return;
-        Advance();
+    const size_t size = FText.size();
+    size_t at = FOffset;
+    int32_t line = FPosition.Line;
+    int32_t column = FPosition.Column;
+    for (; at < size; ++at) {
+        const char c = FText[at];
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++column;
+        } else {
+            break;
+        }
     }
+    FOffset = at;
+    FPosition = TFormPosition{line, column};
 }
 
 void TFormLexer::Next() {
     SkipBlanks();
-    FCurrent = TFormToken{};
+    // The text keeps its buffer from token to token.
+    FCurrent.Kind = TFormTokenKind::EndOfFile;
+    FCurrent.Text.clear();
+    FCurrent.Integer = 0;
+    FCurrent.Symbol = 0;
     FCurrent.Position = FPosition;
     if (AtEnd()) return;
     const char c = Peek();
@@ -97,10 +138,10 @@ void TFormLexer::Next() {
 }
 
 void TFormLexer::ReadIdentifier() {
-    const size_t start = FOffset;
-    while (!AtEnd() && (IsLetter(Peek()) || IsDigit(Peek()))) Advance();
+    const size_t length = RunLength(FText, FOffset, ContinuesIdentifier);
     FCurrent.Kind = TFormTokenKind::Identifier;
-    FCurrent.Text = std::string(FText.substr(start, FOffset - start));
+    FCurrent.Text.assign(FText.data() + FOffset, length);
+    Skip(length);
 }
 
 void TFormLexer::ReadInteger() {
@@ -112,12 +153,13 @@ void TFormLexer::ReadInteger() {
     }
     int64_t magnitude = 0;
     bool tooLarge = false;
-    while (!AtEnd() && IsDigit(Peek())) {
+    const size_t digits = RunLength(FText, FOffset, IsDigit);
+    for (const char digit : FText.substr(FOffset, digits)) {
         // Stop growing once past the range; the digits are still consumed for the message.
-        if (!tooLarge) magnitude = magnitude * 10 + (Peek() - '0');
+        if (!tooLarge) magnitude = magnitude * 10 + (digit - '0');
         tooLarge = tooLarge || magnitude > -kMinInteger;
-        Advance();
     }
+    Skip(digits);
     const int64_t value = negative ? -magnitude : magnitude;
     if (tooLarge || value < kMinInteger || value > kMaxInteger)
         Error(FCurrent.Position, "integer " + Excerpt(FText.substr(start, FOffset - start)) +
@@ -134,11 +176,12 @@ void TFormLexer::ReadHexadecimal() {
     if (!IsHexDigit(Peek())) Error(FCurrent.Position, "expected a hexadecimal digit after '$'");
     uint32_t value = 0;
     int significant = 0;
-    while (!AtEnd() && IsHexDigit(Peek())) {
-        if (significant > 0 || Peek() != '0') ++significant;
-        if (significant <= 8) value = (value << 4) | static_cast<uint32_t>(HexValue(Peek()));
-        Advance();
+    const size_t digits = RunLength(FText, FOffset, IsHexDigit);
+    for (const char digit : FText.substr(FOffset, digits)) {
+        if (significant > 0 || digit != '0') ++significant;
+        if (significant <= 8) value = (value << 4) | static_cast<uint32_t>(HexValue(digit));
     }
+    Skip(digits);
     if (significant > 8)
         Error(FCurrent.Position, "integer " + Excerpt(FText.substr(start, FOffset - start)) +
                                      " out of range (at most 8 hexadecimal digits)");
@@ -159,21 +202,22 @@ void TFormLexer::ReadString() {
     }
 }
 
+// Copies the quoted part a stretch at a time: up to the next quote, which ends it unless it is
+// doubled. A line end before the closing quote leaves the string open.
 void TFormLexer::ReadQuoted(std::string& Text) {
     const TFormPosition opening = FPosition;
-    Advance();
+    Skip(1);
     for (;;) {
-        if (AtEnd() || Peek() == '\n' || Peek() == '\r') Error(opening, "unterminated string");
-        const char c = Peek();
-        Advance();
-        if (c != '\'') {
-            Text += c;
-        } else if (Peek() == '\'') {
-            Text += '\'';
-            Advance();
-        } else {
-            return;
-        }
+        const size_t length = RunLength(FText, FOffset, [](char c) {
+            return c != '\'' && c != '\n' && c != '\r';
+        });
+        Text.append(FText.data() + FOffset, length);
+        Skip(length);
+        if (Peek() != '\'') Error(opening, "unterminated string");
+        Skip(1);
+        if (Peek() != '\'') return;
+        Text += '\'';
+        Skip(1);
     }
 }
 
@@ -183,10 +227,10 @@ void TFormLexer::ReadCharacterCode(std::string& Text) {
     if (!IsDigit(Peek())) Error(hash, "expected a decimal character code after '#'");
     const size_t start = FOffset;
     int code = 0;
-    while (!AtEnd() && IsDigit(Peek())) {
-        if (code <= 255) code = code * 10 + (Peek() - '0');
-        Advance();
-    }
+    const size_t digits = RunLength(FText, FOffset, IsDigit);
+    for (const char digit : FText.substr(FOffset, digits))
+        if (code <= 255) code = code * 10 + (digit - '0');
+    Skip(digits);
     if (code > 255)
         Error(hash, "character code #" + Excerpt(FText.substr(start, FOffset - start)) +
                         " out of range (0 to 255)");

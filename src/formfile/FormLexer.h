@@ -49,6 +49,8 @@ private:
     char Peek(size_t Ahead = 0) const;
     bool AtEnd() const { return FOffset >= FText.size(); }
     void Advance();
+    // Passes Count bytes that hold no line end.
+    void Skip(size_t Count);
     void SkipBlanks();
     void ReadIdentifier();
     void ReadInteger();

@@ -263,14 +263,14 @@ TComponent& TReader::CreateChild(const THeader& header, const TPublishedClass& c
 }
 
 void TReader::Place(TComponent& child, TComponent& parent, const THeader& header) {
-    auto* control = dynamic_cast<TControl*>(&child);
+    TControl* control = child.AsControl();
     if (control == nullptr) {
         if (&parent != FForm)
             Error(header.Position, child,
                   "a " + child.ClassName() + " is not a control; only the form can hold it");
         return;
     }
-    auto* container = dynamic_cast<TWinControl*>(&parent);
+    TWinControl* container = parent.AsWinControl();
     if (container == nullptr)
         Error(header.Position, child, parent.Name() + " cannot hold controls");
     try {

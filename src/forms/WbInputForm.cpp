@@ -1,5 +1,7 @@
 #include "wbforms/forms/WbInputForm.h"
 
+#include <typeinfo>
+
 #include "wbforms/formfile/Published.h"
 
 namespace wb {
@@ -28,12 +30,24 @@ void AppendHiddenField(std::string& html, const std::string& line) {
 TWbInputForm::TWbInputForm(TComponent* AOwner) : TWbCustomContainer(AOwner) {}
 
 std::string TWbInputForm::put() {
-    ActivateBeforePutEvent();
-    std::string html = WbCollapseStringList(GetHTMLBefore());
-    WbStrToHTML(html, IterateChildren(FormHead(), "</FORM>"));
-    WbStrToHTML(html, WbCollapseStringList(GetHTMLAfter()));
-    ActivateAfterPutEvent();
+    std::string html;
+    Write(html);
     return html;
+}
+
+void TWbInputForm::PutInto(std::string& Html) {
+    if (typeid(*this) == typeid(TWbInputForm))
+        Write(Html);
+    else
+        Html += put();  // a user's class may have its own put
+}
+
+void TWbInputForm::Write(std::string& html) {
+    ActivateBeforePutEvent();
+    html += WbCollapseStringList(GetHTMLBefore());
+    WriteTable(html, FormHead(), "</FORM>");
+    html += WbCollapseStringList(GetHTMLAfter());
+    ActivateAfterPutEvent();
 }
 
 void TWbInputForm::Publish() {

@@ -31,6 +31,7 @@ void TControl::Publish() {
 
 TControl::~TControl() {
     if (FParent != nullptr) {
+        FParent->ChildLeaving(this);
         auto& siblings = FParent->FControls;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     }
@@ -43,6 +44,7 @@ void TControl::SetParent(TWinControl* AParent) {
         AParent->validateInsert(this);
     }
     if (FParent != nullptr) {
+        FParent->ChildLeaving(this);
         auto& siblings = FParent->FControls;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     }

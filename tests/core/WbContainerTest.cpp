@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <utility>
 
 #include "support/Probe.h"
 #include "wbforms/host/Exception.h"
@@ -212,6 +214,132 @@ TEST_F(ContainerTest, EdgesThatWrapNeverCrash) {
         delete form.FindComponent("Far");
         delete form.FindComponent("Near");
     }
+}
+
+// What a handler does to its siblings while their container writes its table: a child that is
+// gone before its cell is written leaves its cells empty, and no child is put twice.
+struct Scene {
+    TForm form;
+    TWbPanel* top = Place<TWbPanel>(form, form, "Top", 1, 1, 100, 50);
+    TWbPanel* early = Place<TWbPanel>(form, *top, "Early", 1, 1, 9, 9);
+    TProbe* a = Place<TProbe>(form, *top, "A", 10, 10, 20, 20);
+    TProbe* b = Place<TProbe>(form, *top, "B", 40, 10, 20, 20);
+    TWbPanel* late = Place<TWbPanel>(form, *top, "Late", 10, 30, 80, 20);
+    std::vector<std::string> events;
+};
+
+TEST(TWbCustomContainer, ChildrenChangedByAHandlerDuringRendering) {
+    const std::string rowWithA =
+        kRow + "<TD HEIGHT=20 ></TD><TD></TD><TD  HEIGHT=20    >A</TD>";
+    const std::string withB = "<TD></TD><TD  HEIGHT=20    >B</TD><TD COLSPAN=2></TD></TR>";
+    const std::string withoutB = "<TD COLSPAN=4></TD></TR>";
+    const std::vector<std::string> untouched{"Early before", "Early after", "A before",
+                                             "A after",      "B before",    "B after",
+                                             "Late before",  "Late after"};
+    const std::vector<std::string> bLeftOut{"Early before", "Early after", "A before",
+                                            "A after",      "Late before", "Late after"};
+    const std::vector<std::string> bInLate{"Early before", "Early after", "A before", "A after",
+                                           "Late before",  "B before",    "B after",  "Late after"};
+    const struct {
+        const char* name;
+        std::function<void(Scene&)> handler;
+        std::string rowEnd;
+        std::vector<std::string> firstLog;
+        std::vector<std::string> secondLog;
+    } cases[] = {
+        {"destroys a later sibling", [](Scene& s) { delete s.b; }, withoutB, bLeftOut, bLeftOut},
+        {"moves a later sibling into a later panel", [](Scene& s) { s.b->SetParent(s.late); },
+         withoutB, bInLate, bInLate},
+        {"moves a later sibling into a panel already written",
+         [](Scene& s) { s.b->SetParent(s.early); }, withoutB, bLeftOut,
+         {"Early before", "B before", "B after", "Early after", "A before", "A after",
+          "Late before", "Late after"}},
+        {"adds a child to the container being written",
+         [](Scene& s) { LogEvents(*Place<TProbe>(s.form, *s.top, "New", 70, 35, 5, 5), s.events); },
+         withB, untouched,
+         {"Early before", "Early after", "A before", "A after", "B before", "B after",
+          "Late before", "Late after", "New before", "New after"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        for (TWbComponent* component :
+             std::initializer_list<TWbComponent*>{scene.early, scene.a, scene.b, scene.late})
+            LogEvents(*component, scene.events);
+        auto logged = scene.a->OnBeforePut();
+        bool once = true;  // the second rendering shows what the first one left
+        scene.a->SetOnBeforePut([&, logged](TObject* sender) {
+            logged(sender);
+            if (std::exchange(once, false)) c.handler(scene);
+        });
+        const std::string first = scene.top->IterateChildren("", "");
+        EXPECT_NE(first.find(rowWithA + c.rowEnd), std::string::npos) << first;
+        EXPECT_EQ(scene.events, c.firstLog);
+        scene.events.clear();
+        scene.top->IterateChildren("", "");
+        EXPECT_EQ(scene.events, c.secondLog);
+    }
+}
+
+// A user's class derived from TWbComponent alone has no put: it takes its place in the table,
+// and its origin cell writes nothing, like a cell it covers.
+TEST_F(ContainerTest, ComponentThatIsNotRenderedStillShapesTheTable) {
+    class TMarker : public TWbComponent {
+    public:
+        using TWbComponent::TWbComponent;
+    };
+    panel->SetBounds(1, 1, 100, 50);
+    Child("A", 10, 10, 20, 20);
+    Place<TMarker>(form, *panel, "Marker", 40, 10, 20, 20);
+    EXPECT_EQ(panel->IterateChildren("", ""),
+              "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=100>" + kRow +
+                  "<TD HEIGHT=10 WIDTH=10 ></TD><TD HEIGHT=10 WIDTH=20 ></TD>"
+                  "<TD HEIGHT=10 WIDTH=10 ></TD><TD HEIGHT=10 WIDTH=20 ></TD>"
+                  "<TD HEIGHT=10 WIDTH=40 ></TD><TD></TD></TR>" +
+                  kRow + "<TD HEIGHT=20 ></TD><TD  HEIGHT=20    >A</TD><TD></TD></TR>" +
+                  kRow + "<TD HEIGHT=20 ></TD><TD COLSPAN=4></TD></TR></TABLE>");
+}
+
+// Nested containers write into their parent's output; a user's class that overrides put is
+// still written through its put, and nesting past the limit is refused by name.
+TEST_F(ContainerTest, NestedContainers) {
+    class TFramedPanel : public TWbPanel {
+    public:
+        using TWbPanel::TWbPanel;
+        std::string put() override { return "<DIV>" + TWbPanel::put() + "</DIV>"; }
+    };
+    auto* framed = Place<TFramedPanel>(form, *panel, "Framed", 10, 10, 50, 50);
+    auto* inner = Place<TWbPanel>(form, *framed, "Inner", 5, 5, 20, 20);
+    inner->GetHTMLBefore().Add("[");
+    inner->GetHTMLAfter().Add("]");
+    LogEvents(*Place<TProbe>(form, *inner, "Leaf", 5, 5, 10, 10), log);
+    const std::string innerHtml = inner->put();
+    EXPECT_NE(innerHtml.find(inner->IterateChildren("", "")), std::string::npos);
+    const std::string framedTable = framed->IterateChildren("", "");
+    EXPECT_NE(framedTable.find(">" + innerHtml + "</TD>"), std::string::npos);
+    const std::string html = panel->IterateChildren("", "");
+    EXPECT_NE(html.find(">" + framed->put() + "</TD>"), std::string::npos);
+    EXPECT_NE(html.find("<DIV><TABLE"), std::string::npos);
+
+    TWbPanel* deepest = panel;
+    for (int level = 1; level < TWbCustomContainer::MaxNesting; ++level)
+        deepest = Place<TWbPanel>(form, *deepest, "Level" + std::to_string(level), 1, 1, 5, 5);
+    std::string deep;
+    ASSERT_NO_THROW(deep = panel->IterateChildren("", ""));
+    size_t tables = 0;
+    for (size_t at = deep.find("<TABLE"); at != std::string::npos; at = deep.find("<TABLE", at + 1))
+        ++tables;
+    EXPECT_EQ(tables, static_cast<size_t>(TWbCustomContainer::MaxNesting) + 2);
+
+    Place<TWbPanel>(form, *deepest, "TooDeep", 1, 1, 5, 5);
+    try {
+        panel->IterateChildren("", "");
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Containers are nested more than 1000 deep: cannot render TooDeep");
+    }
+    delete form.FindComponent("TooDeep");
+    EXPECT_NO_THROW(panel->IterateChildren("", ""));  // the depth count is back where it was
 }
 
 TEST(TWbCustomContainer, IsAContainerThatAcceptsWebComponents) {

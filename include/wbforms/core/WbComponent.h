@@ -7,6 +7,8 @@
 
 namespace wb {
 
+class TWbVisibleComponent;
+
 using TWbBeforePutEvent = TNotifyEvent;
 using TWbAfterPutEvent = TNotifyEvent;
 
@@ -45,8 +47,13 @@ public:
     void validateInsert(TComponent* AComponent) override;
     void paint() override {}
 
+    // This component as a rendered one, or nullptr: a component derived from TWbComponent alone
+    // takes its place in its container's table but writes nothing.
+    virtual TWbVisibleComponent* AsVisible() { return nullptr; }
+
 private:
     friend class TWbScanList;
+    friend class TWbCustomContainer;
 
     TWbBeforePutEvent FOnBeforePut;
     TWbAfterPutEvent FOnAfterPut;

@@ -31,8 +31,13 @@ public:
     void SetDefaultTextColor(TColor Value) { FDefaultTextColor = Value; }
 
     std::string put() override;
+    void PutInto(std::string& Html) override;
+
+protected:
+    bool KeepsOffEdges() const override { return false; }
 
 private:
+    void Write(std::string& html);
     void WriteHead(std::string& html) const;
     void WriteBodyStart(std::string& html) const;
 

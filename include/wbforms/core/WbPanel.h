@@ -13,6 +13,10 @@ public:
     static void Publish();
 
     std::string put() override;
+    void PutInto(std::string& Html) override;
+
+private:
+    void Write(std::string& html);
 };
 
 }  // namespace wb

@@ -49,6 +49,12 @@ public:
 
     // The component's HTML. Fires OnBeforePut first and OnAfterPut last, once each.
     virtual std::string put();
+    // Appends what put returns to Html. The library's containers write their table straight
+    // into Html instead of building a string per level; a class that overrides put is always
+    // written through its put.
+    virtual void PutInto(std::string& Html) { Html += put(); }
+
+    TWbVisibleComponent* AsVisible() override { return this; }
 
     // Keeps every web component but the page off its container's top and left edge.
     void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
@@ -72,6 +78,10 @@ public:
     // The outline of the component's extent: dashes along its innermost pixels, inverting what
     // lies under them so that they show on any background.
     void PaintOutline();
+
+protected:
+    // The edge clamp of SetBounds; the page alone is left where it is put.
+    virtual bool KeepsOffEdges() const { return true; }
 
 private:
     TColor FBackGroundColor = WbTransparentColor;

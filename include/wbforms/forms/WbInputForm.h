@@ -32,8 +32,10 @@ public:
     void SetHiddenField(const TStrings& Value) { FHiddenFields.Assign(Value); }
 
     std::string put() override;
+    void PutInto(std::string& Html) override;
 
 private:
+    void Write(std::string& html);
     std::string FormHead() const;
 
     T_FormMethodType FMethod = T_FormMethodType::Post;

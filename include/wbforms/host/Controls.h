@@ -43,6 +43,8 @@ public:
     // SetBounds).
     static void Publish();
 
+    TControl* AsControl() override { return this; }
+
     TWinControl* Parent() const { return FParent; }
     // Runs the new parent's validateInsert first; a refused control stays where it was.
     void SetParent(TWinControl* AParent);
@@ -96,9 +98,16 @@ public:
 
     static void Publish();
 
+    TWinControl* AsWinControl() override { return this; }
+
     int32_t ControlCount() const { return static_cast<int32_t>(FControls.size()); }
     TControl* Controls(int32_t Index) const;
     const std::vector<TControl*>& ControlList() const { return FControls; }
+
+protected:
+    // Called while AControl is still in the list, just before it leaves it: moved to another
+    // parent or destroyed.
+    virtual void ChildLeaving(TControl* /*AControl*/) {}
 
 private:
     friend class TControl;

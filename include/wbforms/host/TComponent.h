@@ -10,6 +10,9 @@
 
 namespace wb {
 
+class TControl;
+class TWinControl;
+
 enum class TComponentStateFlag : uint8_t { csLoading, csDesigning };
 using TComponentState = TSet<TComponentStateFlag>;
 inline constexpr auto csLoading = TComponentStateFlag::csLoading;
@@ -58,6 +61,11 @@ public:
     // The placement check: runs on this component before AComponent becomes its owned component
     // or its child control; raises an Exception to refuse. The host accepts everything.
     virtual void validateInsert(TComponent* AComponent);
+
+    // This component as a control, or as a control that holds controls; nullptr when it is not
+    // one. Loading asks this of every component, where a cast would cost more.
+    virtual TControl* AsControl() { return nullptr; }
+    virtual TWinControl* AsWinControl() { return nullptr; }
 
 private:
     std::string FName;
