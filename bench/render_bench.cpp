@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -52,7 +53,9 @@ void* operator new(size_t size) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     if (p == nullptr) return;
-    size_t* block = static_cast<size_t*>(p) - 1;
+    // Through an integer, so that GCC, inlining this into a delete of an array, does not take
+    // the size word for an element before the array.
+    auto* block = reinterpret_cast<size_t*>(reinterpret_cast<uintptr_t>(p) - sizeof(size_t));
     gLive -= *block;
     std::free(block);
 }
