@@ -41,6 +41,8 @@ int RunGif(const std::vector<std::string>& Args) {
         ReportError(output + ": " + FileErrorReason(e, output));
         return kBadInput;
     }
+    ReportWritten(output, std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) +
+                              " pixels, " + std::to_string(gif.Size()) + " bytes");
     return kSuccess;
 }
 
@@ -53,7 +55,8 @@ extern const Command kGifCommand = {
     "\n"
     "Reads the Windows bitmap IN.bmp (1, 4, 8, 16, 24 or 32 bits per pixel) and writes it as the\n"
     "GIF87a file OUT.gif, replacing a file of that name. A picture of more than 256 colours is\n"
-    "reduced to 256. A bitmap wider or taller than 65535 pixels is refused.\n",
+    "reduced to 256. A bitmap wider or taller than 65535 pixels is refused. Standard error says\n"
+    "what was written.\n",
     RunGif,
 };
 

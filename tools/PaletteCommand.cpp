@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "Starts the package and calls every Register procedure, as a designer does, and lists the\n"
     "component palette: one line per class with its palette page, the class and the name of its\n"
     "palette bitmap. With --export DIR, also writes each palette bitmap to DIR as NAME.bmp (a\n"
-    "32 x 32 bitmap of 16 colours); DIR is made when it is missing.\n";
+    "32 x 32 bitmap of 16 colours); DIR is made when it is missing, and standard error says how\n"
+    "many bitmaps were written where.\n";
 
 std::string ParseArguments(const std::vector<std::string>& args) {
     std::string exportDir;
@@ -92,6 +93,8 @@ int Run(const std::vector<std::string>& args) {
             ReportError(e.what());
             return kBadInput;
         }
+        ReportWritten(exportDir + "/NAME.bmp", std::to_string(palette.size()) +
+                                                   " palette bitmaps, 32 x 32 pixels each");
     }
     const std::string text = Listing(palette);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
