@@ -262,6 +262,9 @@ object OrderForm: TOrderForm
           Top = 120
           Width = 190
           Height = 120
+          HTMLInside.Strings = (
+            '<FONT SIZE=2><I>A clock runs here in browsers that run Java applets; '
+            'today''s browsers show this text instead.</I></FONT>')
           Code = 'Clock.class'
           CodeBase = 'classes'
           InstanceName = 'clock1'
