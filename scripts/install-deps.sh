@@ -20,6 +20,7 @@ packages=(
   chromium               # the browser test, driven through playwright-core (tests/e2e)
   nodejs                 # runs the browser test (the machine's node 20 with its npm)
   wrk curl               # the server benchmark (bench/cgi_server_bench.sh)
+  dpkg-dev file          # the Debian packages: dpkg-shlibdeps works out their dependencies
 )
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "formfile/Spelling.h"
+#include "wbforms/util/WbVersion.h"
 
 namespace wbforms_cli {
 
@@ -98,6 +99,10 @@ int Dispatch(const std::vector<std::string>& args) {
     }
     if (args[0] == "--help" || args[0] == "-h") return Help({});
     if (args[0] == "help") return Help({args.begin() + 1, args.end()});
+    if (args[0] == "--version") {
+        std::cout << "wbforms " << WBFORMS_VERSION << '\n';
+        return kSuccess;
+    }
     const Command* command = FindCommand(args[0]);
     if (command == nullptr) {
         ReportUnknownCommand(args[0]);

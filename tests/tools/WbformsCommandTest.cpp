@@ -244,6 +244,14 @@ TEST(Wbforms, HelpCommandShowsWhatHelpOptionsShow) {
     }
 }
 
+// The version is the project's, as CMake knows it, in the form "wbforms MAJOR.MINOR.PATCH".
+TEST(Wbforms, VersionIsTheProjectVersion) {
+    const TRun run = Wbforms({"--version"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "wbforms " WBFORMS_PROJECT_VERSION "\n");
+    EXPECT_EQ(run.Err, "");
+}
+
 // Interrupted with changes that were not saved, the designer ends cleanly and keeps them.
 TEST(WbformsDesign, KeepsUnsavedChangesWhenInterrupted) {
     const std::string form = TempPath("interrupted.dfm");
