@@ -46,7 +46,7 @@ object FeedbackForm: TFeedbackForm
         Width = 250
         Height = 25
         FieldName = 'your name'
-        Size = 40
+        Size = 28
         MaxLength = 100
       end
       object TopicLabel: TWbText

@@ -85,7 +85,7 @@ object OrderForm: TOrderForm
           Width = 200
           Height = 25
           FieldName = 'name'
-          Size = 25
+          Size = 21
           MaxLength = 60
         end
         object VoucherLabel: TWbText
@@ -228,7 +228,7 @@ object OrderForm: TOrderForm
           Left = 10
           Top = 330
           Width = 70
-          Height = 20
+          Height = 21
           value = 'Order'
         end
       end

@@ -18,6 +18,7 @@ packages=(
   libfcgi-dev            # FastCGI: wbforms cgi and the example program serve request after request
   lighttpd               # the example server (scripts/serve.sh, the browser test, the benchmark)
   chromium               # the browser test, driven through playwright-core (tests/e2e)
+  fonts-dejavu-core      # chromium's faces for form controls: wbforms check measures with them
   nodejs                 # runs the browser test (the machine's node 20 with its npm)
   wrk curl               # the server benchmark (bench/cgi_server_bench.sh)
   dpkg-dev file          # the Debian packages: dpkg-shlibdeps works out their dependencies

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wbforms_cli {
@@ -30,6 +31,12 @@ struct Command {
 
 // Writes "wbforms: " and the message to standard error.
 void ReportError(const std::string& Message);
+
+// Writes Bytes as the file FileName, the way every command writes a file: through a temporary
+// file beside it that replaces it only when complete (a device or a pipe is written directly
+// and never removed), so a failed write leaves what was there. Reports a failure and returns
+// false.
+bool WriteOutputFile(const std::string& FileName, std::string_view Bytes);
 
 // Says on standard error what a command wrote, once the file is complete: "wrote out.png (660 x
 // 560 pixels)". Standard error, so that a command's standard output stays what it produces.

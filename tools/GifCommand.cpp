@@ -1,7 +1,6 @@
 // wbforms gif IN.bmp OUT.gif: encodes a bitmap file as a GIF87a file.
-#include <unistd.h>
-
 #include <exception>
+#include <string_view>
 
 #include "Command.h"
 #include "wbforms/gif/WbGifMaker.h"
@@ -34,15 +33,11 @@ int RunGif(const std::vector<std::string>& Args) {
         ReportError(input + ": " + e.what());
         return kBadInput;
     }
-    try {
-        gif.SaveToFile(output);
-    } catch (const std::exception& e) {
-        ::unlink(output.c_str());
-        ReportError(output + ": " + FileErrorReason(e, output));
-        return kBadInput;
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(gif.Memory()),
+                                 static_cast<size_t>(gif.Size()));
+    if (!WriteOutputFile(output, bytes)) return kBadInput;
     ReportWritten(output, std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) +
-                              " pixels, " + std::to_string(gif.Size()) + " bytes");
+                              " pixels, " + std::to_string(bytes.size()) + " bytes");
     return kSuccess;
 }
 
@@ -54,7 +49,8 @@ extern const Command kGifCommand = {
     "usage: wbforms gif IN.bmp OUT.gif\n"
     "\n"
     "Reads the Windows bitmap IN.bmp (1, 4, 8, 16, 24 or 32 bits per pixel) and writes it as the\n"
-    "GIF87a file OUT.gif, replacing a file of that name. A picture of more than 256 colours is\n"
+    "GIF87a file OUT.gif, replacing a file of that name only once it is complete (a failed write\n"
+    "leaves the old file as it was). A picture of more than 256 colours is\n"
     "reduced to 256. A bitmap wider or taller than 65535 pixels is refused. Standard error says\n"
     "what was written.\n",
     RunGif,

@@ -11,7 +11,6 @@
 #include "Command.h"
 #include "package/WbPaletteBitmaps.h"
 #include "wbforms/host/Palette.h"
-#include "wbforms/host/Streams.h"
 #include "wbforms/package/WbPackage.h"
 
 namespace wbforms_cli {
@@ -24,8 +23,9 @@ constexpr const char* kUsage =
     "Starts the package and calls every Register procedure, as a designer does, and lists the\n"
     "component palette: one line per class with its palette page, the class and the name of its\n"
     "palette bitmap. With --export DIR, also writes each palette bitmap to DIR as NAME.bmp (a\n"
-    "32 x 32 bitmap of 16 colours); DIR is made when it is missing, and standard error says how\n"
-    "many bitmaps were written where.\n";
+    "32 x 32 bitmap of 16 colours); DIR is made when it is missing. Each file is replaced only\n"
+    "once its new contents are complete: a failed write leaves the old file as it was. Standard\n"
+    "error says how many bitmaps were written where.\n";
 
 std::string ParseArguments(const std::vector<std::string>& args) {
     std::string exportDir;
@@ -60,17 +60,15 @@ std::string Listing(const std::vector<wb::TPaletteEntry>& palette) {
 }
 
 // The bitmap resource as a .bmp file: the 14-byte file header in front of it.
-void WriteBitmapFile(const std::string& FileName, std::span<const uint8_t> Bitmap) {
+bool WriteBitmapFile(const std::string& FileName, std::span<const uint8_t> Bitmap) {
     constexpr uint32_t kFileHeaderSize = 14;
     constexpr uint32_t kPixelsOffset = kFileHeaderSize + 40 + 16 * 4;
     const uint32_t fileSize = kFileHeaderSize + static_cast<uint32_t>(Bitmap.size());
-    std::vector<uint8_t> bytes = {'B', 'M'};
+    std::string bytes = "BM";
     for (uint32_t value : {fileSize, 0u, kPixelsOffset})
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    bytes.insert(bytes.end(), Bitmap.begin(), Bitmap.end());
-    wb::TMemoryStream file;
-    file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    file.SaveToFile(FileName);
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i));
+    bytes.append(reinterpret_cast<const char*>(Bitmap.data()), Bitmap.size());
+    return WriteOutputFile(FileName, bytes);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -85,14 +83,10 @@ int Run(const std::vector<std::string>& args) {
             ReportError(exportDir + ": cannot make the directory: " + error.message());
             return kBadInput;
         }
-        try {
-            for (const auto& entry : palette)
-                WriteBitmapFile(exportDir + "/" + entry.BitmapName + ".bmp",
-                                wb::WbFindPaletteBitmap(entry.BitmapName));
-        } catch (const std::exception& e) {
-            ReportError(e.what());
-            return kBadInput;
-        }
+        for (const auto& entry : palette)
+            if (!WriteBitmapFile(exportDir + "/" + entry.BitmapName + ".bmp",
+                                 wb::WbFindPaletteBitmap(entry.BitmapName)))
+                return kBadInput;
         ReportWritten(exportDir + "/NAME.bmp", std::to_string(palette.size()) +
                                                    " palette bitmaps, 32 x 32 pixels each");
     }

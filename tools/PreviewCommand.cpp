@@ -1,11 +1,9 @@
 // wbforms preview FORM -o OUT.png [--component NAME]: the design-time preview of a form file.
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Command.h"
@@ -26,7 +24,8 @@ constexpr const char* kUsage =
     "paints its own preview in its rectangle, children over their parents, on the form's\n"
     "colour. With --component, only the component NAME and what lies inside it are painted.\n"
     "A form without its own Width or Height is as wide or as tall as its components reach.\n"
-    "The picture is written as the PNG file OUT.png, replacing a file of that name. A picture\n"
+    "The picture is written as the PNG file OUT.png, replacing a file of that name only once it\n"
+    "is complete (a failed write leaves the old file as it was). A picture\n"
     "wider or taller than 8192 pixels is refused. Event handlers named in the form are ignored.\n"
     "Standard error says what was written.\n";
 
@@ -115,13 +114,9 @@ int Run(const std::vector<std::string>& args) {
         ReportError(e.Message());
         return kBadInput;
     }
-    try {
-        png.SaveToFile(parsed.Output);
-    } catch (const std::exception& e) {
-        ::unlink(parsed.Output.c_str());
-        ReportError(parsed.Output + ": " + FileErrorReason(e, parsed.Output));
-        return kBadInput;
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(png.Memory()),
+                                 static_cast<size_t>(png.Size()));
+    if (!WriteOutputFile(parsed.Output, bytes)) return kBadInput;
     ReportWritten(parsed.Output, size);
     return kSuccess;
 }

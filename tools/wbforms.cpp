@@ -1,17 +1,30 @@
 // The wbforms command: one subcommand per task on form files and pictures.
 #include <algorithm>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Command.h"
 #include "formfile/Spelling.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/host/SysUtils.h"
 #include "wbforms/util/WbVersion.h"
 
 namespace wbforms_cli {
 
 void ReportError(const std::string& Message) { std::cerr << "wbforms: " << Message << '\n'; }
+
+bool WriteOutputFile(const std::string& FileName, std::string_view Bytes) {
+    try {
+        wb::ReplaceFile(FileName, Bytes);
+        return true;
+    } catch (const wb::EInOutError& e) {
+        ReportError(e.Message());
+        return false;
+    }
+}
 
 void ReportWritten(const std::string& What, const std::string& Detail) {
     std::cerr << "wrote " << What << " (" << Detail << ")\n";
@@ -24,6 +37,7 @@ extern const Command kPreviewCommand;
 extern const Command kGifCommand;
 extern const Command kPaletteCommand;
 extern const Command kDesignCommand;
+extern const Command kCheckCommand;
 
 namespace {
 
@@ -36,6 +50,7 @@ const Command* const kCommands[] = {
     &kGifCommand,
     &kPaletteCommand,
     &kDesignCommand,
+    &kCheckCommand,
 };
 
 void PrintUsage(std::ostream& out) {
@@ -119,6 +134,12 @@ int Dispatch(const std::vector<std::string>& args) {
         ReportError(e.what());
         std::cerr << command->Usage;
         return kUsageError;
+    } catch (const std::bad_alloc&) {
+        ReportError(std::string(command->Name) + ": out of memory");
+        return kBadInput;
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+        return kBadInput;
     }
 }
 

@@ -112,11 +112,25 @@ void PlaceChildren(TLargeArray& grid, const std::vector<TWbVisibleComponent*>& c
     }
 }
 
+// The labels of the measuring copy that is being written on this thread, if any.
+thread_local TWbCellLabels* gLabels = nullptr;
+
+// ID="PREFIXn" and a blank, when a measuring copy is being written.
+void WriteLabel(std::string& html, const char* prefix, const TWbVisibleComponent& component) {
+    if (gLabels == nullptr) return;
+    html += "ID=\"";
+    html += prefix;
+    AppendInt(html, gLabels->Label(component));
+    html += "\" ";
+}
+
 void WriteTableStart(std::string& html, const TWbCustomContainer& container) {
+    html += "<TABLE ";
+    WriteLabel(html, "wbt", container);
     if (container.IsBackgroundTransparent()) {
-        html += "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=";
+        html += "BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=";
     } else {
-        html += "<TABLE BGCOLOR=\"#";
+        html += "BGCOLOR=\"#";
         html += WbMakeWebColor(container.GetBackGroundColor());
         html += "\" BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=";
     }
@@ -135,6 +149,7 @@ void WriteSpan(std::string& html, const char* attribute, int32_t span) {
 
 void WriteChildCell(std::string& html, TWbVisibleComponent& child, int32_t rowHeight) {
     html += "<TD ";
+    WriteLabel(html, "wbc", child);
     if (child.Align() == taRight) html += "ALIGN=\"right\"";
     if (child.Align() == taCenter) html += "ALIGN=\"center\"";
     html += " HEIGHT=";
@@ -209,6 +224,17 @@ void WriteRow(std::string& html, const TLargeArray& grid, int32_t row, int32_t r
 }
 
 }  // namespace
+
+TWbCellLabels::TWbCellLabels() : FOuter(gLabels) { gLabels = this; }
+
+TWbCellLabels::~TWbCellLabels() { gLabels = FOuter; }
+
+int32_t TWbCellLabels::Label(const TWbVisibleComponent& Component) {
+    const auto known = std::find(FComponents.begin(), FComponents.end(), &Component);
+    if (known != FComponents.end()) return static_cast<int32_t>(known - FComponents.begin());
+    FComponents.push_back(&Component);
+    return static_cast<int32_t>(FComponents.size()) - 1;
+}
 
 int32_t ScanListSort(TObject* Item1, TObject* Item2) {
     const auto& a = *static_cast<const TWbScanListMember*>(Item1);

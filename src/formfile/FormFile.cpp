@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "wbforms/host/SysUtils.h"
 
@@ -17,25 +21,43 @@ using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
     throw EInOutError(fileName + ": cannot " + doing + ": " + std::strerror(errno));
 }
 
-std::string ReadFile(const std::string& fileName) {
-    TFile file(std::fopen(fileName.c_str(), "rb"), &std::fclose);
-    if (!file) FileError(fileName, "open");
-    std::string bytes;
-    char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, count);
-    if (std::ferror(file.get())) FileError(fileName, "read");
-    return bytes;
+[[noreturn]] void TooLarge(const std::string& fileName, const std::string& size, uint64_t limit) {
+    throw EInOutError(fileName + ": " + size + "; a form file is at most " +
+                      std::to_string(limit) + " bytes");
+}
+
+// The size of a regular file, known before reading it; nothing for any other input.
+std::optional<uint64_t> RegularFileSize(std::FILE* file) {
+    struct stat status{};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(status.st_size);
 }
 
 }  // namespace
+
+std::string ReadFormFileText(const std::string& FileName, uint64_t Limit) {
+    TFile file(std::fopen(FileName.c_str(), "rb"), &std::fclose);
+    if (!file) FileError(FileName, "open");
+    const std::optional<uint64_t> size = RegularFileSize(file.get());
+    if (size && *size > Limit) TooLarge(FileName, "the file is " + std::to_string(*size) + " bytes", Limit);
+    std::string bytes;
+    if (size) bytes.reserve(static_cast<size_t>(*size));
+    char buffer[65536];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        if (count > Limit - bytes.size())
+            TooLarge(FileName, "the input goes on past " + std::to_string(Limit) + " bytes", Limit);
+        bytes.append(buffer, count);
+    }
+    if (std::ferror(file.get())) FileError(FileName, "read");
+    return bytes;
+}
 
 TFormFile::TFormFile(std::string FileName, std::unique_ptr<TForm> Form)
     : FFileName(std::move(FileName)), FForm(std::move(Form)) {}
 
 TFormFile TFormFile::Load(const std::string& FileName, const TFormReadOptions& Options) {
-    return Parse(ReadFile(FileName), FileName, Options);
+    return Parse(ReadFormFileText(FileName, Options.MaxFileSize), FileName, Options);
 }
 
 TFormFile TFormFile::Parse(std::string_view Text, std::string FileName,

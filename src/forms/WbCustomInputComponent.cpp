@@ -67,7 +67,7 @@ TWbOption WbSplitOption(const std::string& Line) {
     return option;
 }
 
-std::string TWbCustomInputComponent::PutCheckedInput(const char* TypeWord, bool Checked,
+std::string TWbCustomInputComponent::PutCheckedInput(const char* TypeWord, const bool& Checked,
                                                      const std::string& Value) {
     ActivateBeforePutEvent();
     std::string html = WbCollapseStringList(GetHTMLBefore());

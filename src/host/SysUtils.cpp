@@ -92,6 +92,44 @@ private:
     bool FKept = false;
 };
 
+// The descriptor a name stands for (/dev/stdout, /dev/fd/3, /proc/self/fd/1): writing to it
+// means writing to the stream the program was given, at its position, not reopening the file
+// it was opened on. -1 for any other name.
+int DescriptorNamed(const std::string& fileName) {
+    if (fileName == "/dev/stdout") return STDOUT_FILENO;
+    if (fileName == "/dev/stderr") return STDERR_FILENO;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!fileName.starts_with(prefix)) continue;
+        const std::string digits = fileName.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return -1;
+        return std::stoi(digits);
+    }
+    return -1;
+}
+
+// A device, a pipe or a socket (followed through links): there is no contents to keep, and the
+// node itself must stay whatever the outcome.
+bool IsNonRegularFile(const std::string& fileName) {
+    struct stat status{};
+    return stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !S_ISDIR(status.st_mode);
+}
+
+void WriteToDescriptor(const std::string& fileName, int fd, std::string_view bytes) {
+    if (!WriteAll(fd, bytes)) FileError(fileName, "write", errno);
+}
+
+void WriteThrough(const std::string& fileName, std::string_view bytes) {
+    const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) FileError(fileName, "open", errno);
+    const bool written = WriteAll(fd, bytes);
+    const int error = errno;
+    if (close(fd) != 0 && written) FileError(fileName, "write", errno);
+    if (!written) FileError(fileName, "write", error);
+}
+
 void SyncDirectory(const std::string& fileName) {
     const int fd = open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
@@ -116,6 +154,14 @@ std::string LowerCase(std::string_view Text) {
 }
 
 void ReplaceFile(const std::string& FileName, std::string_view Bytes) {
+    if (const int fd = DescriptorNamed(FileName); fd >= 0) {
+        WriteToDescriptor(FileName, fd, Bytes);
+        return;
+    }
+    if (IsNonRegularFile(FileName)) {
+        WriteThrough(FileName, Bytes);
+        return;
+    }
     const std::string target = ResolveLink(FileName);
     TTemporaryFile file(target);
     if (fchmod(file.Descriptor(), PermissionsFor(target)) != 0) FileError(FileName, "write", errno);

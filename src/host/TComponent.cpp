@@ -29,7 +29,10 @@ bool IsIdentifier(const std::string& text) {
 }  // namespace
 
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
-    if (AOwner != nullptr) AOwner->FComponents.push_back(this);
+    if (AOwner == nullptr) return;
+    AOwner->FComponents.push_back(this);
+    // As InsertComponent does: what a designed form owns is designed, from its first setter on.
+    if (AOwner->FComponentState.Contains(csDesigning)) FComponentState.Include(csDesigning);
 }
 
 void TComponent::Publish() {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 #include "host/Arithmetic.h"
 #include "wbforms/content/WbFont.h"
@@ -195,6 +196,37 @@ int32_t AlignedStart(const TRect& Rect, int32_t TextWidth, t_WbTextAlign Align) 
     return start < Rect.Left ? Rect.Left : start;
 }
 
+// The value of a digit in the base (10 or 16), or -1.
+int DigitValue(char c, unsigned base) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A browser sends a character that the page's encoding lacks as a numeric character reference.
+// The length of the well-formed reference at the start of Text ("&#" decimal digits ";" or
+// "&#x" hexadecimal digits ";") when it names a character (not 0, not a surrogate, at most
+// 10FFFF), else 0. Such a reference is only ever text, so it may stay as the user sent it.
+size_t NumericReferenceLength(std::string_view Text) {
+    if (!Text.starts_with("&#")) return 0;
+    size_t at = 2;
+    const bool hex = at < Text.size() && (Text[at] == 'x' || Text[at] == 'X');
+    if (hex) ++at;
+    const unsigned base = hex ? 16 : 10;
+    const size_t firstDigit = at;
+    uint32_t code = 0;
+    for (; at < Text.size(); ++at) {
+        const int digit = DigitValue(Text[at], base);
+        if (digit < 0) break;
+        code = code * base + static_cast<uint32_t>(digit);
+        if (code > 0x10FFFF) return 0;
+    }
+    if (at == firstDigit || at == Text.size() || Text[at] != ';') return 0;
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return at + 1;
+}
+
 }  // namespace
 
 void WbStrToHTML(std::string& Markup, const std::string& Text) { Markup += Text; }
@@ -226,13 +258,19 @@ std::string WbMakeLatinHTML(const std::string& Text) {
 std::string WbEscapeHTML(const std::string& Text) {
     std::string result;
     result.reserve(Text.size());
-    for (const char c : Text) {
-        switch (c) {
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const size_t reference = NumericReferenceLength(std::string_view(Text).substr(i));
+        if (reference > 0) {
+            result.append(Text, i, reference);
+            i += reference - 1;
+            continue;
+        }
+        switch (Text[i]) {
             case '&': result += "&amp;"; break;
             case '<': result += "&lt;"; break;
             case '>': result += "&gt;"; break;
             case '"': result += "&quot;"; break;
-            default: result += c;
+            default: result += Text[i];
         }
     }
     return result;

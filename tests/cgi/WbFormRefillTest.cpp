@@ -134,6 +134,10 @@ TEST(WbRefillForm, PutsTheSubmittedValuesBackEscaped) {
          {"Jo", "", {"designed"}, false, false, false, 1, -1}},
         {"an empty value empties the field and the area", "first+name=&note=", true,
          {"", "", {}, false, false, false, 1, -1}},
+        // Letters beyond Latin-1 come as numeric references and go back as sent; a broken one
+        // is text like any other.
+        {"letters beyond Latin-1", "first+name=%26%23321%3Bukasz&note=%26%2326481%3B%26%2320140+%26%23xD800%3B",
+         true, {"&#321;ukasz", "", {"&#26481;&amp;#20140 &amp;#xD800;"}, false, false, false, 1, -1}},
         {"the list box shows the first selected option in list order",
          "colours=blue&colours=red", true,
          {"designed", "", {"designed"}, false, false, false, 1, 0}},

@@ -47,6 +47,41 @@ TEST_F(ContainerTest, WorkedExampleOfThreeTransparentChildren) {
                                              "C before", "C after"}));
 }
 
+TEST_F(ContainerTest, MeasuringCopyLabelsTablesAndCellsAndChangesNothingElse) {
+    panel->SetBackGroundColor(65535);
+    TProbe* a = Child("A", 10, 10, 100, 50);
+    a->SetAlign(taRight);
+    TWbPanel* inner = Place<TWbPanel>(form, *panel, "Inner", 120, 10, 100, 50);
+    TProbe* b = Place<TProbe>(form, *inner, "B", 10, 10, 20, 20);
+    const std::string plain = panel->IterateChildren("", "");
+    std::string labelled;
+    {
+        TWbCellLabels labels;
+        labelled = panel->IterateChildren("", "");
+        EXPECT_EQ(labels.Components(),
+                  (std::vector<const TWbVisibleComponent*>{panel, a, inner, b}));
+    }
+    EXPECT_EQ(panel->IterateChildren("", ""), plain) << "the mode ends with its object";
+    const struct {
+        const char* name;
+        std::string unlabelled, labelled;
+    } cases[] = {
+        {"container", "<TABLE BGCOLOR=", "<TABLE ID=\"wbt0\" BGCOLOR="},
+        {"aligned child", "<TD ALIGN=\"right\" HEIGHT=50", "<TD ID=\"wbc1\" ALIGN=\"right\" HEIGHT=50"},
+        {"nested container's cell", "<TD  HEIGHT=50", "<TD ID=\"wbc2\"  HEIGHT=50"},
+        {"nested table", "<TABLE BORDER=0", "<TABLE ID=\"wbt2\" BORDER=0"},
+        {"grandchild", "<TD  HEIGHT=20", "<TD ID=\"wbc3\"  HEIGHT=20"},
+    };
+    std::string relabelled = labelled;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at = relabelled.find(c.labelled);
+        ASSERT_NE(at, std::string::npos);
+        relabelled.replace(at, c.labelled.size(), c.unlabelled);
+    }
+    EXPECT_EQ(relabelled, plain) << "labels are the only difference";
+}
+
 TEST_F(ContainerTest, WorkedExampleOfColoursAlignmentsAndRowSpans) {
     panel->SetBounds(1, 1, 200, 100);
     panel->SetBackGroundColor(65535);

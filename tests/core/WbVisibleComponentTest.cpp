@@ -10,8 +10,16 @@
 #include "wbforms/content/WbImage.h"
 #include "wbforms/content/WbImageMap.h"
 #include "wbforms/content/WbJavaApplet.h"
+#include "wbforms/content/WbText.h"
+#include "wbforms/core/WbPanel.h"
+#include "wbforms/forms/WbCheckBox.h"
+#include "wbforms/forms/WbDropDownlist.h"
 #include "wbforms/forms/WbInputForm.h"
+#include "wbforms/forms/WbListBox.h"
+#include "wbforms/forms/WbRadioButton.h"
 #include "wbforms/forms/WbSubmitButton.h"
+#include "wbforms/forms/WbTextArea.h"
+#include "wbforms/forms/WbTextInputField.h"
 #include "wbforms/graphics/DesignSurface.h"
 #include "wbforms/host/Exception.h"
 
@@ -130,6 +138,113 @@ TEST(TWbVisibleComponent, BasePutFiresBothEventsAndWritesNothing) {
     LogEvents(component, log);
     EXPECT_EQ(component.put(), "");
     EXPECT_EQ(log, (std::vector<std::string>{"C before", "C after"}));
+}
+
+// One property of one component, changed by the component's own OnBeforePut: the change must
+// show in the very rendering that fired the handler.
+struct BeforePutChange {
+    std::string name;
+    std::function<TWbVisibleComponent*(TForm&)> make;
+    std::function<void(TWbVisibleComponent&)> change;
+    std::string shows;
+};
+
+template <class T>
+BeforePutChange Change(std::string name, std::function<void(T&)> prepare,
+                       std::function<void(T&)> change, std::string shows) {
+    return {std::move(name),
+            [prepare](TForm& form) {
+                auto* component = new T(&form);
+                prepare(*component);
+                return component;
+            },
+            [change](TWbVisibleComponent& component) { change(static_cast<T&>(component)); },
+            std::move(shows)};
+}
+
+template <class T>
+BeforePutChange Change(std::string name, std::function<void(T&)> change, std::string shows) {
+    return Change<T>(std::move(name), [](T&) {}, std::move(change), std::move(shows));
+}
+
+TEST(TWbVisibleComponent, EveryPropertyIsReadAfterOnBeforePut) {
+    const BeforePutChange cases[] = {
+        Change<TWbCheckBox>("check box checked", [](auto& c) { c.SetChecked(true); }, "checked"),
+        Change<TWbCheckBox>("check box unchecked", [](auto& c) { c.SetChecked(true); },
+                            [](auto& c) { c.SetChecked(false); }, "value=\"\"  >"),
+        Change<TWbCheckBox>("check box value", [](auto& c) { c.SetValue("yes"); }, "value=\"yes\""),
+        Change<TWbRadioButton>("radio button checked", [](auto& c) { c.SetChecked(true); }, "checked"),
+        Change<TWbRadioButton>("radio button unchecked", [](auto& c) { c.SetChecked(true); },
+                               [](auto& c) { c.SetChecked(false); }, "value=\"\"  >"),
+        Change<TWbRadioButton>("radio button value", [](auto& c) { c.SetValue("a"); }, "value=\"a\""),
+        Change<TWbTextInputField>("text field", [](auto& c) {
+            c.SetValue("typed");
+            c.SetPassWord(true);
+            c.SetSize(7);
+            c.SetMaxLength(9);
+        }, "PASSWORD\" NAME=\"\" VALUE=\"typed\" SIZE=7 MAXLENGTH=9"),
+        Change<TWbTextArea>("text area", [](auto& c) {
+            c.GetValue().Add("one");
+            c.SetRows(3);
+            c.SetColumns(4);
+        }, "ROWS=3 COLS=4>one"),
+        Change<TWbDropDownlist>("drop-down list", [](auto& c) {
+            c.GetOptions().Add("a");
+            c.GetOptions().Add("b");
+            c.SetSelected(1);
+        }, "<OPTION SELECTED VALUE=\"b\">"),
+        Change<TWbListBox>("list box", [](auto& c) {
+            c.GetOptions().Add("a");
+            c.SetSelectMultiple(true);
+            c.SetlistSize(5);
+        }, "MULTIPLE SIZE=5><OPTION SELECTED VALUE=\"a\">"),
+        Change<TWbSubmitButton>("submit button", [](auto& c) { c.Setvalue("Send"); }, "VALUE=\"Send\""),
+        Change<TWbSubmitButton>("image button", [](auto& c) { c.Setimagepath("go.gif"); },
+                                "IMAGE SRC=\"go.gif\""),
+        Change<TWbInputForm>("input form", [](auto& c) {
+            c.SetAction("/order");
+            c.SetMethod(T_FormMethodType::Get);
+            c.GetHiddenField().Add("step=2");
+        }, "/order"),
+        Change<TWbText>("text", [](auto& c) {
+            c.readText().Add("Hello");
+            c.SetLink("home.html");
+        }, "home.html"),
+        Change<TWbText>("text font", [](auto& c) {
+            c.readText().Add("Hello");
+            c.GetFont()->SetBold(true);
+        }, "<B>"),
+        Change<TWbImage>("image", [](auto& c) {
+            c.SetImagePath("logo.gif");
+            c.setstretch(true);
+            c.SetBounds(1, 1, 40, 20);
+        }, "SRC=\"logo.gif\" WIDTH =40 HEIGHT =20"),
+        Change<TWbJavaApplet>("applet", [](auto& c) {
+            c.SetCode("Clock.class");
+            c.SetBounds(1, 1, 60, 30);
+        }, "CODE=\"Clock.class\""),
+        Change<TWbPanel>("panel", [](auto& c) { c.GetHTMLInside().Add("<!-- inside -->"); },
+                         "<!-- inside -->"),
+        Change<TWbPage>("page", [](auto& c) {
+            c.SetPageTitle("Orders");
+            c.SetBackGroundColor(clRed);
+        }, "Orders"),
+        Change<TWbTextInputField>("free texts", [](auto& c) {
+            c.GetHTMLBefore().Add("<B>");
+            c.GetHTMLInside().Add("TABINDEX=2");
+            c.GetHTMLAfter().Add("</B>");
+        }, "TABINDEX=2"),
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form;
+        TWbVisibleComponent* component = c.make(form);
+        const std::string before = component->put();
+        component->SetOnBeforePut([&](TObject*) { c.change(*component); });
+        const std::string html = component->put();
+        EXPECT_NE(html, before);
+        EXPECT_NE(html.find(c.shows), std::string::npos) << html;
+    }
 }
 
 TEST(TWbVisibleComponent, RepaintRequestsReachTheSurfaceOnlyAtDesignTime) {

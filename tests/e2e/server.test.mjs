@@ -54,8 +54,14 @@ async function assertNoScriptRan(page) {
   assert.deepEqual(page.errors, []);
 }
 
-// Submits the page's form with its own method, or with GET.
-async function submit(page, method) {
+// Letters the pages' encoding lacks: the browser sends each as a numeric character reference
+// ("&#321;"), which must come back as the letter, not as the reference's text.
+const kWideName = 'Łukasz 東京 € ü';
+const kWideNote = 'Grüße aus 東京\nŁódź & &amp; x<y';
+
+// Submits the page's form with its own method, or with GET; a GET's address carries what
+// sent tells.
+async function submit(page, method, sent = /Zo%EB/) {
   if (method === 'GET') await page.$eval('form', (form) => { form.method = 'get'; });
   const [response] = await Promise.all([
     page.waitForNavigation(),
@@ -64,7 +70,7 @@ async function submit(page, method) {
   assert.equal(response.status(), 200);
   assert.equal(response.request().method(), method);
   // The pages say they are Latin-1, so the browser sent the letters as single bytes.
-  if (method === 'GET') assert.match(page.url(), /Zo%EB/);
+  if (method === 'GET') assert.match(page.url(), sent);
   return page;
 }
 
@@ -94,6 +100,20 @@ for (const [way, prefix] of [['CGI', '/forms/'], ['FastCGI', '/fcgi-forms/']]) {
         assert.equal(await page.isChecked('input[name=rating][value=poor]'), true);
         assert.equal(await page.isChecked('input[name=rating][value=good]'), false);
         assert.equal(await page.isChecked('input[name=answer]'), true);
+        await assertNoScriptRan(page);
+        await page.close();
+      });
+    }
+
+    for (const method of ['POST', 'GET']) {
+      test(`gives back letters beyond Latin-1 as typed with ${method}`, async () => {
+        const page = await openPage(prefix + 'feedback.dfm');
+        await page.fill('input[name="your name"]', kWideName);
+        await page.fill('textarea[name="your comments"]', kWideNote);
+        await submit(page, method, /%26%23321%3Bukasz\+%26%2326481%3B%26%2320140%3B/);
+
+        assert.equal(await page.inputValue('input[name="your name"]'), kWideName);
+        assert.equal(await page.inputValue('textarea[name="your comments"]'), refilled(kWideNote));
         await assertNoScriptRan(page);
         await page.close();
       });

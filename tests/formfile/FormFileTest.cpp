@@ -150,5 +150,39 @@ TEST(TFormFile, LoadAndSaveFiles) {
     }
 }
 
+// The caller sets how large a form file may be; a larger one is refused with its size, a file
+// or an endless device alike, before it is read whole.
+TEST(TFormFile, LoadRefusesFilesBeyondTheLimit) {
+    const std::string form = "object F: TForm\nend\n";  // 20 bytes
+    const std::string path = ::testing::TempDir() + "wbforms_formfile_limit.dfm";
+    std::ofstream(path, std::ios::binary) << form;
+    const struct {
+        const char* name;
+        std::string file;
+        uint64_t limit;
+        std::string error;  // empty: it loads
+    } cases[] = {
+        {"exactly the limit", path, 20, ""},
+        {"one byte more", path, 19, path + ": the file is 20 bytes; a form file is at most 19 bytes"},
+        {"an empty limit", path, 0, path + ": the file is 20 bytes; a form file is at most 0 bytes"},
+        {"endless device", "/dev/zero", 100000,
+         "/dev/zero: the input goes on past 100000 bytes; a form file is at most 100000 bytes"},
+        {"endless device by default", "/dev/zero", kMaxFormFileSize,
+         "/dev/zero: the input goes on past 67108864 bytes; a form file is at most 67108864 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormReadOptions options = IgnoringEvents();
+        options.MaxFileSize = c.limit;
+        try {
+            EXPECT_EQ(TFormFile::Load(c.file, options).Form().Name(), "F");
+            EXPECT_EQ(c.error, "");
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), c.error);
+        }
+    }
+    std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace wb

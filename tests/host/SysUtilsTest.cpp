@@ -2,8 +2,13 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -107,6 +112,80 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileAndNamesIt) {
     }
     EXPECT_EQ(Slurp(directory + "/inside"), "kept");
     EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
+}
+
+// A write that fails half-way, as on a full disk: a file-size limit (the signal it raises
+// ignored) stops the new file after Limit bytes. Runs in a child process, which the limit
+// would hamper otherwise; gives the message raised, or "" when the write succeeded.
+std::string ReplaceUnderSizeLimit(const std::string& file, const std::string& bytes, rlim_t limit) {
+    int channel[2];
+    if (pipe(channel) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        std::string message;
+        try {
+            ReplaceFile(file, bytes);
+        } catch (const EInOutError& e) {
+            message = e.Message();
+        }
+        if (write(channel[1], message.data(), message.size())) {}
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t count; (count = read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<size_t>(count));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return message;
+}
+
+TEST_F(ReplaceFileTest, AWriteThatFailsHalfWayLeavesTheOldFile) {
+    const std::string file = Path("picture.gif");
+    ReplaceFile(file, "the old picture");
+    EXPECT_EQ(ReplaceUnderSizeLimit(file, std::string(5000, 'n'), 1000),
+              file + ": cannot write: File too large");
+    EXPECT_EQ(Slurp(file), "the old picture");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"picture.gif"});
+}
+
+// A device or a pipe has no contents to keep: it is written directly, and stays what it is
+// even when the write fails (run as root, a removed /dev/full would be gone for everyone).
+TEST_F(ReplaceFileTest, WritesDevicesAndPipesDirectlyAndNeverRemovesThem) {
+    const std::string link = Path("full");
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    for (const std::string& device : {std::string("/dev/full"), link}) {
+        SCOPED_TRACE(device);
+        try {
+            ReplaceFile(device, "bytes");
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), device + ": cannot write: No space left on device");
+        }
+        struct stat status{};
+        ASSERT_EQ(stat(device.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+    }
+    struct stat linkStatus{};
+    ASSERT_EQ(lstat(link.c_str(), &linkStatus), 0);
+    EXPECT_TRUE(S_ISLNK(linkStatus.st_mode));
+
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Slurp(fifo); });
+    ReplaceFile(fifo, "through the pipe");
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    struct stat fifoStatus{};
+    ASSERT_EQ(stat(fifo.c_str(), &fifoStatus), 0);
+    EXPECT_TRUE(S_ISFIFO(fifoStatus.st_mode));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"full", "pipe"}));
 }
 
 }  // namespace

@@ -129,6 +129,10 @@ TEST(TComponent, DesigningReachesEverythingOwned) {
     auto* later = new TControl(nullptr);
     form.InsertComponent(later);
     EXPECT_TRUE(later->ComponentState().Contains(csDesigning));
+    auto* born = new TControl(&form);
+    EXPECT_TRUE(born->ComponentState().Contains(csDesigning)) << "created with a designed owner";
+    TForm running;
+    EXPECT_FALSE((new TControl(&running))->ComponentState().Contains(csDesigning));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <string>
@@ -17,13 +18,16 @@ struct THttpAnswer {
 };
 
 // Sends one HTTP/1.1 request to 127.0.0.1:Port, exactly as given (Headers are "Name: value"
-// lines), and reads the answer until the server closes the connection.
+// lines), and reads the answer until the server closes the connection. A server that keeps
+// silent for 30 seconds gives no answer, so a hung server fails a test instead of hanging it.
 inline THttpAnswer LoopbackRequest(int Port, const std::string& Method, const std::string& Path,
                                    const std::vector<std::string>& Headers,
                                    const std::string& Body = "") {
     THttpAnswer answer;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return answer;
+    const timeval patience{.tv_sec = 30, .tv_usec = 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(Port));

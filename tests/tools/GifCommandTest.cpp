@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "support/FailedWrite.h"
 #include "support/Pictures.h"
 
 namespace wb {
@@ -53,7 +54,7 @@ TEST(GifCommand, ReportsBadInputAndBadCommandLines) {
         {"too wide", dir.File("wide.bmp") + " " + dir.File("wide.gif"), 1,
          "wbforms: " + dir.File("wide.bmp") + ": Cannot write a GIF image of 65536 x 1 pixels: a GIF image is at most 65535 pixels wide and high"},
         {"output cannot be created", dir.File("ok.bmp") + " " + dir.File("no/out.gif"), 1,
-         "wbforms: " + dir.File("no/out.gif") + ": No such file or directory"},
+         "wbforms: " + dir.File("no/out.gif") + ": cannot create a file in its directory: No such file or directory"},
         {"no arguments", "gif", 2, "wbforms: gif takes an input bitmap and an output file"},
         {"one argument", in, 2, "wbforms: gif takes an input bitmap and an output file"},
     };
@@ -65,6 +66,45 @@ TEST(GifCommand, ReportsBadInputAndBadCommandLines) {
         EXPECT_EQ(outcome.errors.substr(0, outcome.errors.find('\n')), c.firstLine);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("wide.gif")));
+}
+
+// A picture the command wrote before survives a write that fails, and a device stays a device.
+TEST(GifCommand, AFailedWriteLeavesWhatWasThere) {
+    test::TempDir dir;
+    test::NoiseBitmap(200, 200, 7, 200).SaveToFile(dir.File("in.bmp"));
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    for (const test::TFailedWrite& failure : test::FailedWrites(dir.File("out.gif"))) {
+        SCOPED_TRACE(failure.Name);
+        test::WriteFileBytes(dir.File("out.gif"), old);
+        const auto run = test::RunWbforms(failure.Shell, "gif " + dir.File("in.bmp") + " " + failure.Output,
+                                          dir.File("stderr.txt"));
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Errors, failure.Message);
+        EXPECT_EQ(test::ReadFileBytes(dir.File("out.gif")), old);
+        EXPECT_TRUE(test::IsCharacterDevice("/dev/full"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  3)
+            << "nothing left beside in.bmp, out.gif and stderr.txt";
+    }
+}
+
+// /dev/stdout is the stream the command was given, a pipe or a file opened for appending alike.
+TEST(GifCommand, WritesToStandardOutputAsGiven) {
+    test::TempDir dir;
+    test::NoiseBitmap(37, 11, 3, 20).SaveToFile(dir.File("in.bmp"));
+    ASSERT_EQ(RunCommand("gif " + dir.File("in.bmp") + " " + dir.File("file.gif"), dir).status, 0);
+    const std::vector<uint8_t> gif = test::ReadFileBytes(dir.File("file.gif"));
+    const std::string gifToStdout = std::string(WBFORMS_COMMAND) + " gif " + dir.File("in.bmp") + " /dev/stdout";
+
+    ASSERT_EQ(std::system((gifToStdout + " | cat >" + dir.File("piped.gif")).c_str()), 0);
+    EXPECT_EQ(test::ReadFileBytes(dir.File("piped.gif")), gif);
+
+    test::WriteFileBytes(dir.File("log"), {'l', 'o', 'g'});
+    ASSERT_EQ(std::system((gifToStdout + " >>" + dir.File("log")).c_str()), 0);
+    std::vector<uint8_t> appended = {'l', 'o', 'g'};
+    appended.insert(appended.end(), gif.begin(), gif.end());
+    EXPECT_EQ(test::ReadFileBytes(dir.File("log")), appended);
 }
 
 }  // namespace

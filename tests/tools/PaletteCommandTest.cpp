@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "package/WbPaletteBitmaps.h"
+#include "support/FailedWrite.h"
 #include "support/PackageTables.h"
 #include "support/Pictures.h"
 #include "wbforms/graphics/Bitmaps.h"
@@ -75,6 +77,30 @@ TEST(PaletteCommand, ExportsEveryBitmapAsABmpFile) {
         EXPECT_EQ(bitmap.Width(), 32);
         EXPECT_EQ(bitmap.Height(), 32);
     }
+}
+
+// Bitmaps exported before survive an export that fails half-way, as on a full disk.
+TEST(PaletteCommand, AFailedExportLeavesTheBitmapsThatWereThere) {
+    test::TempDir dir;
+    ASSERT_EQ(Palette("--export " + dir.File("bitmaps"), dir).Status, 0);
+    std::vector<std::vector<uint8_t>> before;
+    for (const auto& row : test::kExpectedPalette)
+        before.push_back(test::ReadFileBytes(dir.File("bitmaps/" + row.BitmapName + ".bmp")));
+    const test::TFailedWrite fullDisk = test::FailedWrites(dir.File("bitmaps/TWBPAGE.bmp"))[0];
+    const auto run = test::RunWbforms(fullDisk.Shell, "palette --export " + dir.File("bitmaps"),
+                                      dir.File("stderr.txt"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Errors, fullDisk.Message) << "the first bitmap fails";
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(test::kExpectedPalette[i].BitmapName);
+        EXPECT_EQ(test::ReadFileBytes(dir.File("bitmaps/" + test::kExpectedPalette[i].BitmapName + ".bmp")),
+                  before[i]);
+    }
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.File("bitmaps")))
+        names.insert(entry.path().filename().string());
+    for (const auto& row : test::kExpectedPalette) names.erase(row.BitmapName + ".bmp");
+    EXPECT_TRUE(names.empty()) << "a temporary file is left: " << *names.begin();
 }
 
 TEST(PaletteCommand, ReportsBadCommandLinesAndUnwritableDirectories) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FailedWrite.h"
 #include "support/Pictures.h"
 #include "wbforms/formfile/FormFile.h"
 #include "wbforms/graphics/DesignSurface.h"
@@ -162,7 +163,7 @@ TEST(PreviewCommand, ReportsBadInputAndBadCommandLines) {
         {"form too large", {huge, "-o", out}, 1,
          "wbforms: " + huge + ": the form is 8193 x 10 pixels: a preview is at most 8192 pixels across and down\n"},
         {"output cannot be created", {kExample, "-o", dir.File("no/out.png")}, 1,
-         "wbforms: " + dir.File("no/out.png") + ": No such file or directory\n"},
+         "wbforms: " + dir.File("no/out.png") + ": cannot create a file in its directory: No such file or directory\n"},
         {"no output", {kExample}, 2, "wbforms: no output file given (-o OUT.png)\nusage: wbforms preview"},
         {"no file after -o", {kExample, "-o"}, 2, "wbforms: -o needs a file name\nusage: wbforms preview"},
         {"two outputs", {kExample, "-o", out, "-o", out}, 2, "wbforms: -o given twice\nusage: wbforms preview"},
@@ -175,6 +176,26 @@ TEST(PreviewCommand, ReportsBadInputAndBadCommandLines) {
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.errors.substr(0, c.errStart.size()), c.errStart) << outcome.errors;
         EXPECT_FALSE(test::ReadFileBytes(out).size() > 0) << "no picture is written";
+    }
+}
+
+// A picture the command wrote before survives a write that fails, and a device stays a device.
+TEST(PreviewCommand, AFailedWriteLeavesWhatWasThere) {
+    test::TempDir dir;
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    for (const test::TFailedWrite& failure : test::FailedWrites(dir.File("out.png"))) {
+        SCOPED_TRACE(failure.Name);
+        test::WriteFileBytes(dir.File("out.png"), old);
+        const auto run = test::RunWbforms(failure.Shell, "preview " + kExample + " -o " + failure.Output,
+                                          dir.File("stderr.txt"));
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Errors, failure.Message);
+        EXPECT_EQ(test::ReadFileBytes(dir.File("out.png")), old);
+        EXPECT_TRUE(test::IsCharacterDevice("/dev/full"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  2)
+            << "nothing left beside out.png and stderr.txt";
     }
 }
 

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "support/LoopbackHttp.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
@@ -44,8 +46,9 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "wbforms_cmd_" + std::to_string(getpid()) + "_" + name;
 }
 
-TRun Wbforms(const std::vector<std::string>& args) {
-    std::string command = Quote(WBFORMS_COMMAND);
+// Runs the command; Shell comes first, in the same shell (a limit set with ulimit, say).
+TRun Wbforms(const std::vector<std::string>& args, const std::string& Shell = "") {
+    std::string command = Shell + Quote(WBFORMS_COMMAND);
     for (const auto& arg : args) command += " " + Quote(arg);
     const std::string out = TempPath("out"), err = TempPath("err");
     command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
@@ -132,6 +135,11 @@ TEST(Wbforms, ExitStatusAndMessages) {
                                                "    end\n"
                                                "  end\n"
                                                "end\n");
+    // A file larger than a form file may be, holey: it takes no room on the disk.
+    const std::string huge = TempPath("huge.dfm");
+    ASSERT_EQ(truncate(WriteTemp("huge.dfm", "object F: TForm\n").c_str(), kMaxFormFileSize + 1), 0);
+    const std::string endless = "wbforms: /dev/zero: the input goes on past 67108864 bytes; a form "
+                                "file is at most 67108864 bytes\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -139,6 +147,12 @@ TEST(Wbforms, ExitStatusAndMessages) {
         std::string errStart;  // what standard error starts with
     } cases[] = {
         {"syntax error", {"render", bad}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
+        {"endless input", {"render", "/dev/zero"}, 1, endless},
+        {"format of endless input", {"format", "/dev/zero"}, 1, endless},
+        {"preview of endless input", {"preview", "/dev/zero", "-o", TempPath("zero.png")}, 1, endless},
+        {"design of endless input", {"design", "/dev/zero", "--port", "0"}, 1, endless},
+        {"too large a file", {"render", huge}, 1,
+         "wbforms: " + huge + ": the file is 67108865 bytes; a form file is at most 67108864 bytes\n"},
         {"format of a bad file", {"format", bad}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
         {"format of a text that is no form file", {"format", notes}, 1,
          "wbforms: " + notes + ": not a form file\n"},
@@ -198,6 +212,18 @@ TEST(Wbforms, ExitStatusAndMessages) {
         EXPECT_EQ(run.Err.substr(0, c.errStart.size()), c.errStart);
         EXPECT_EQ(run.Out, "");
     }
+}
+
+// Memory runs out painting a picture of 8000 x 8000 pixels within 100 MB of address space:
+// the command says so and fails, it does not abort.
+TEST(Wbforms, RunningOutOfMemoryIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit allows";
+#endif
+    const std::string large = WriteTemp("large.dfm", "object F: TForm\n  Width = 8000\n  Height = 8000\nend\n");
+    const TRun run = Wbforms({"preview", large, "-o", TempPath("large.png")}, "ulimit -v 100000; ");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "wbforms: preview: out of memory\n");
 }
 
 TEST(Wbforms, HelpGoesToStandardOutput) {
@@ -318,6 +344,96 @@ TEST(WbformsDesign, SaysWhenItsPortIsTaken) {
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, "wbforms: cannot listen on 127.0.0.1:" + port +
                            " (is it in use? --port 0 picks a free port)\n");
+}
+
+}  // namespace
+}  // namespace wb
+
+namespace wb {
+namespace {
+
+// A field far wider in the browser than its box, beside a text that fits its own.
+const std::string kTooWide =
+    "object F: TForm\n"
+    "  object P: TWbPage\n"
+    "    Width = 300\n"
+    "    Height = 100\n"
+    "    object Label: TWbText\n"
+    "      Left = 10\n"
+    "      Top = 10\n"
+    "      Width = 60\n"
+    "      Height = 25\n"
+    "      Text.Strings = ('Name')\n"
+    "    end\n"
+    "    object Field: TWbTextInputField\n"
+    "      Left = 80\n"
+    "      Top = 10\n"
+    "      Width = 100\n"
+    "      Height = 25\n"
+    "      Size = 40\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+TEST(WbformsCheck, ReportsWhatDepartsAndFitsItInTheBrowser) {
+    const std::string form = WriteTemp("wide.dfm", kTooWide);
+    const TRun check = Wbforms({"check", form});
+    EXPECT_EQ(check.Status, 1) << check.Err;
+    EXPECT_NE(check.Out.find("Field: "), std::string::npos) << check.Out;
+    EXPECT_NE(check.Out.find("px too wide"), std::string::npos) << check.Out;
+
+    const TRun json = Wbforms({"check", form, "--json"});
+    EXPECT_EQ(json.Status, 1);
+    const auto all = nlohmann::json::parse(json.Out);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2]["name"], "Field");
+    EXPECT_EQ(all[2]["designed"]["x"], 80.0);
+    EXPECT_GT(all[2]["content"]["w"].get<double>(), 100.0);
+    EXPECT_EQ(all[1]["cell"]["y"].get<double>(), 10.0) << "measured in page coordinates";
+    EXPECT_EQ(Wbforms({"check", form, "--tolerance", "1000"}).Status, 0);
+
+    const std::string fitted = TempPath("fitted.dfm");
+    const TRun fit = Wbforms({"check", form, "--fit", "-o", fitted});
+    EXPECT_EQ(fit.Status, 0) << fit.Out << fit.Err;
+    EXPECT_EQ(fit.Out.find("Field: Size 40 -> "), 0u) << fit.Out;
+    EXPECT_EQ(fit.Err, "wrote " + fitted + " (the form, fitted)\n");
+    EXPECT_EQ(Wbforms({"check", fitted}).Status, 0);
+}
+
+TEST(WbformsCheck, WrongCommandLinesAndUnmeasurablePages) {
+    const std::string form = WriteTemp("wide.dfm", kTooWide);
+    const std::string unrenderable = WriteTemp("wrapped.dfm",
+                                               "object F: TForm\n"
+                                               "  object Pg: TWbPage\n"
+                                               "    object S: TWbPanel\n"
+                                               "      Height = 2147483647\n"
+                                               "    end\n"
+                                               "    object Inner: TWbPage\n"
+                                               "    end\n"
+                                               "  end\n"
+                                               "end\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"no form", {"check"}, 2, "no form file given"},
+        {"fit without output", {"check", form, "--fit"}, 2, "--fit needs -o OUT"},
+        {"output without fit", {"check", form, "-o", "x.dfm"}, 2, "-o goes with --fit"},
+        {"bad tolerance", {"check", form, "--tolerance", "-1"}, 2, "--tolerance needs a number"},
+        {"no such browser", {"check", form, "--browser", "/nonexistent/chromium"}, 1,
+         "wbforms: /nonexistent/chromium: no such browser program"},
+        {"not a container", {"check", form, "--component", "Field"}, 1,
+         "Field is a TWbTextInputField, not a TWbCustomContainer"},
+        {"page cannot be rendered", {"check", unrenderable}, 1, "wrapped.dfm: Pg: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Wbforms(c.args);
+        EXPECT_EQ(run.Status, c.status);
+        EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,37 @@ TEST(WbMiscTools, EscapeHTMLEscapesMarkupCharacters) {
     EXPECT_EQ(WbEscapeHTML(""), "");
 }
 
+TEST(WbMiscTools, EscapeHTMLKeepsNumericReferencesToCharacters) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"decimal", "&#321;ukasz &#26481;&#20140;", "&#321;ukasz &#26481;&#20140;"},
+        {"hexadecimal", "&#x141;&#X6771;&#x10FFFF;", "&#x141;&#X6771;&#x10FFFF;"},
+        {"leading zeros", "&#0065;&#x000041;", "&#0065;&#x000041;"},
+        {"among other text", "<&#8364;>", "&lt;&#8364;&gt;"},
+        {"followed by a quote", "&#65;\"", "&#65;&quot;"},
+        {"named entity", "&amp;&eacute;", "&amp;amp;&amp;eacute;"},
+        {"no semicolon", "&#321 ukasz", "&amp;#321 ukasz"},
+        {"no semicolon at the end", "&#321", "&amp;#321"},
+        {"no digits", "&#;&#x;", "&amp;#;&amp;#x;"},
+        {"hexadecimal digits without x", "&#1F;", "&amp;#1F;"},
+        {"a tag inside", "&#60<b>;", "&amp;#60&lt;b&gt;;"},
+        {"zero", "&#0;&#x0;", "&amp;#0;&amp;#x0;"},
+        {"surrogates", "&#xD800;&#57343;", "&amp;#xD800;&amp;#57343;"},
+        {"beyond the last character", "&#x110000;&#1114112;", "&amp;#x110000;&amp;#1114112;"},
+        {"huge digit string", "&#" + std::string(400, '9') + ";",
+         "&amp;#" + std::string(400, '9') + ";"},
+        {"lone ampersand at the end", "a&", "a&amp;"},
+        {"lone hash", "&#", "&amp;#"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WbEscapeHTML(c.text), c.expected);
+    }
+}
+
 TEST(WbMiscTools, StripHTMLRemovesTags) {
     const struct {
         const char* text;

@@ -17,6 +17,12 @@ namespace {
 constexpr const char* kLoopback = "127.0.0.1";
 // The largest request body the designer takes: far more than any change needs.
 constexpr size_t kMaxBody = 4 * 1024 * 1024;
+// Every connection holds one of the server's threads until it is answered or given up. A
+// browser opens a few at a time and keeps some idle, ready for the next request; a client
+// that stalls is given up after the timeout, and more threads than stalled connections are
+// likely to be open keep the page answered meanwhile.
+constexpr size_t kThreads = 64;
+constexpr time_t kTimeoutSeconds = 2;
 
 void Refuse(httplib::Response& response, int status, const std::string& message) {
     response.status = status;
@@ -74,6 +80,10 @@ struct TDesignServer::TImpl {
 TDesignServer::TDesignServer(TDesignApi& Api) : FImpl(std::make_unique<TImpl>(Api)) {
     httplib::Server& server = FImpl->Server;
     server.set_payload_max_length(kMaxBody);
+    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    server.set_read_timeout(kTimeoutSeconds);
+    server.set_write_timeout(kTimeoutSeconds);
+    server.set_keep_alive_timeout(kTimeoutSeconds);
     server.set_pre_routing_handler([this](const httplib::Request& request,
                                           httplib::Response& response) {
         return FImpl->Guard(request, response) ? httplib::Server::HandlerResponse::Handled

@@ -13,6 +13,9 @@ namespace wbforms_designer {
 // the server answers only requests addressed to 127.0.0.1 or localhost (a foreign name in the
 // Host header is refused: no DNS rebinding), refuses a foreign Origin, and takes changes only
 // as application/json, which a foreign page cannot send without the browser asking first.
+// A connection that stalls, in its request or in reading the answer, is given up after a short
+// timeout, and there are threads for many connections, so stalled clients do not keep the page
+// waiting.
 class TDesignServer {
 public:
     explicit TDesignServer(TDesignApi& Api);

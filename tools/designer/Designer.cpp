@@ -8,15 +8,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "designer/Palette.h"
 #include "host/Arithmetic.h"
 #include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
 #include "wbforms/formfile/FormReader.h"
 #include "wbforms/formfile/FormWriter.h"
 #include "wbforms/formfile/Published.h"
@@ -54,15 +53,6 @@ bool FileExists(const std::string& fileName) {
     if (stat(fileName.c_str(), &status) == 0) return true;
     if (errno == ENOENT) return false;
     throw wb::EInOutError(fileName + ": cannot open: " + std::strerror(errno));
-}
-
-std::string ReadFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw wb::EInOutError(fileName + ": cannot open: " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw wb::EInOutError(fileName + ": cannot read");
-    return bytes.str();
 }
 
 // --- What the surface shows ------------------------------------------------------------------
@@ -334,7 +324,7 @@ wb::TComponent& FindDesigned(const TForm& Form, const std::string& Name) {
 
 TDesigner::TDesigner(std::string FileName) : FFileName(std::move(FileName)) {
     FSaved = FileExists(FFileName);
-    FForm = Read(FSaved ? ReadFile(FFileName) : kNewForm);
+    FForm = Read(FSaved ? wb::ReadFormFileText(FFileName) : kNewForm);
     FText = wb::WriteForm(*FForm);
     FSavedText = FText;
 }

@@ -5,7 +5,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,5 +110,11 @@ int main(int argc, char** argv) {
         ReportError(e.what());
         std::cerr << wbforms_designer::kDesignUsage;
         return kUsageError;
+    } catch (const std::bad_alloc&) {
+        ReportError("design: out of memory");
+        return kBadInput;
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+        return kBadInput;
     }
 }

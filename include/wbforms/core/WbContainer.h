@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "wbforms/core/WbScanList.h"
 #include "wbforms/core/WbVisibleComponent.h"
@@ -10,6 +11,28 @@ namespace wb {
 // The order of a scan list: by Position, then by OtherPosition; the difference of the two
 // values, wrapped to 32 bits as the host computes it.
 int32_t ScanListSort(TObject* Item1, TObject* Item2);
+
+// The measuring mode of the table writer. While an object of this class lives, every container
+// that renders on its thread writes ID="wbtN" into its TABLE tag and ID="wbcN" into the cell of
+// each child, N the component's place in Components(). An ID changes nothing in the layout, so
+// a browser lays the labelled copy out exactly as the page itself, and a script can find each
+// component's cell. Objects nest; the innermost one labels.
+class TWbCellLabels {
+public:
+    TWbCellLabels();
+    ~TWbCellLabels();
+    TWbCellLabels(const TWbCellLabels&) = delete;
+    TWbCellLabels& operator=(const TWbCellLabels&) = delete;
+
+    // The labelled components, in the order the writer first met them.
+    const std::vector<const TWbVisibleComponent*>& Components() const { return FComponents; }
+    // The number of Component, which is added when it has none yet.
+    int32_t Label(const TWbVisibleComponent& Component);
+
+private:
+    TWbCellLabels* FOuter;
+    std::vector<const TWbVisibleComponent*> FComponents;
+};
 
 // The base of the page, the panel and the input form: a container that renders its children
 // as one borderless table reproducing their designed rectangles.

@@ -12,6 +12,12 @@
 
 namespace wb {
 
+// The bytes of the file FileName, which may be a device or a pipe too. A file of more than
+// Limit bytes is refused with EInOutError naming its size ("big.dfm: the file is 70000000
+// bytes; a form file is at most 67108864 bytes"): a regular file before anything is read, any
+// other input as soon as it gives one byte more.
+std::string ReadFormFileText(const std::string& FileName, uint64_t Limit = kMaxFormFileSize);
+
 // A form loaded from a form file, as a program uses it:
 //
 //     TFormFile file = TFormFile::Load("order.dfm", {.Handlers = {{"PageBeforePut", OnPage}}});
@@ -20,8 +26,9 @@ namespace wb {
 // The form owns every component of the file and destroys them with itself.
 class TFormFile {
 public:
-    // Reads the form file FileName. Raises EFormFileError naming the file, line and column of a
-    // fault in it, EInOutError when the file cannot be read.
+    // Reads the form file FileName (ReadFormFileText, up to Options.MaxFileSize bytes). Raises
+    // EFormFileError naming the file, line and column of a fault in it, EInOutError when the
+    // file cannot be read or is too large.
     static TFormFile Load(const std::string& FileName, const TFormReadOptions& Options = {});
     // Reads a form from Text; FileName is the name that messages give.
     static TFormFile Parse(std::string_view Text, std::string FileName,

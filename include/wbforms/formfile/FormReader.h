@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,11 @@ struct TTextLess {
 // The event handlers of a program, by the names that form files bind them under.
 using TEventHandlers = std::map<std::string, TNotifyEvent, TTextLess>;
 
+// The largest form file TFormFile::Load reads unless its options say otherwise: 64 MiB, far
+// beyond any form, yet small enough that a wrong file (a disk image, /dev/zero) is refused
+// before memory runs out.
+inline constexpr uint64_t kMaxFormFileSize = 64 * 1024 * 1024;
+
 struct TFormReadOptions {
     // What `OnBeforePut = WbPage1BeforePut` binds to. A name not in here is an error...
     TEventHandlers Handlers = {};
@@ -26,6 +33,8 @@ struct TFormReadOptions {
     bool IgnoreEvents = false;
     // Loads the form into the designer: every component repaints on changes.
     bool Designing = false;
+    // The largest file, in bytes, that TFormFile::Load reads; a larger one is refused.
+    uint64_t MaxFileSize = kMaxFormFileSize;
 };
 
 // The deepest nesting of objects a form file may have.

@@ -36,7 +36,9 @@ protected:
 
     // The put of the check box and the radio button, which differ in their type word only:
     // "<INPUT TYPE=" TypeWord " NAME=" the field name, the value quoted, the mark "checked".
-    std::string PutCheckedInput(const char* TypeWord, bool Checked, const std::string& Value);
+    // Checked and Value are the control's own fields, taken by reference and read only after
+    // OnBeforePut has run, so that what the handler sets shows in this rendering.
+    std::string PutCheckedInput(const char* TypeWord, const bool& Checked, const std::string& Value);
 
 private:
     std::string FFieldName;

@@ -19,7 +19,8 @@ inline constexpr auto csDesigning = TComponentStateFlag::csDesigning;
 // component leaves its owner's list.
 class TComponent : public TPersistent {
 public:
-    // A component created with an owner is owned by it from then on. The owner's placement
+    // A component created with an owner is owned by it from then on, and is being designed
+    // when its owner is. The owner's placement
     // check does not run here: while a C++ constructor runs, the newcomer is not yet of its
     // final class. InsertComponent runs it on a finished component.
     explicit TComponent(TComponent* AOwner);

@@ -31,7 +31,9 @@ std::string WbCollapseStringList(const TStrings& Lines);
 std::string WbMakeLatinHTML(const std::string& Text);
 
 // Text with "&", "<", ">" and '"' written as entity references: for values taken from a request
-// before they become part of a page.
+// before they become part of a page. A well-formed numeric character reference that names a
+// character ("&#321;", "&#x6771;") stays as it is: that is how a browser sends a character the
+// page's encoding lacks, and it shows that character, never mark-up.
 std::string WbEscapeHTML(const std::string& Text);
 
 // Text without its tags; an unclosed "<" removes the rest of the text.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "designer/Palette.h"
 #include "support/LoopbackHttp.h"
@@ -81,6 +84,35 @@ TEST_F(DesignServerTest, AnswersItsOwnPageOnly) {
     EXPECT_NE(created.Head.find("Cache-Control: no-store"), std::string::npos);
     EXPECT_NE(created.Body.find(R"("component":"WbPage1")"), std::string::npos);
     EXPECT_EQ(FDesigner.Form().ComponentCount(), 1);
+}
+
+// Connections that never finish their headers, each sending a byte now and then as a slow
+// client does, hold a thread each; the page's own request is answered all the same.
+TEST_F(DesignServerTest, AnswersWhileConnectionsStall) {
+    std::vector<int> stalled;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(FPort));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string start = "GET /api/form HTTP/1.1\r\n" + FHost + "\r\nX-Slow: ";
+        send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+        stalled.push_back(fd);
+    }
+    std::atomic<bool> answered = false;
+    std::thread trickle([&] {
+        while (!answered) {
+            for (const int fd : stalled) send(fd, "a", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const auto answer = LoopbackRequest(FPort, "GET", "/api/form", {FHost});
+    answered = true;
+    trickle.join();
+    for (const int fd : stalled) close(fd);
+    EXPECT_EQ(answer.Status, 200);
 }
 
 }  // namespace

@@ -1,0 +1,241 @@
+// How exactly chromium reproduces designed layouts, before and after fitting, and what a check
+// costs. Random forms: texts, images and nested panels on the page, input forms holding every
+// kind of form control. Needs Debian's chromium on PATH (or its path as the third argument).
+//
+//   check_fidelity [FORMS] [SEED] [BROWSER]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check/BrowserRun.h"
+#include "check/Departures.h"
+#include "check/FormFit.h"
+#include "check/PageMeasure.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/host/Exception.h"
+#include "wbforms/package/WbPackage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class FormMaker {
+public:
+    explicit FormMaker(unsigned seed) : FRandom(seed) {}
+
+    // A page of about Components components.
+    std::string Page(int components) {
+        FLeft = components;
+        std::string children;
+        int y = 10;
+        while (FLeft > 0) {
+            const int height = Roll(0, 3) == 0 ? Container(children, 10, y, 580, Roll(1, 2))
+                                               : Content(children, 10, y, 580, "    ");
+            y += height + Roll(5, 15);
+        }
+        return "object F: TForm\n  object P: TWbPage\n    Width = 600\n    Height = " +
+               std::to_string(y + 10) + "\n" + children + "  end\nend\n";
+    }
+
+private:
+    int Roll(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
+
+    std::string Head(const std::string& indent, const std::string& cls, int x, int y, int w,
+                     int h) {
+        --FLeft;
+        return indent + "object C" + std::to_string(++FCount) + ": " + cls + "\n" + indent +
+               "  Left = " + std::to_string(x) + "\n" + indent + "  Top = " + std::to_string(y) +
+               "\n" + indent + "  Width = " + std::to_string(w) + "\n" + indent +
+               "  Height = " + std::to_string(h) + "\n";
+    }
+
+    std::string Words(int count) {
+        static const char* const words[] = {"order", "name", "quantity", "Caf" "\xe9", "price",
+                                            "send", "colour", "size", "gift", "total"};
+        std::string text;
+        for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::string(words[Roll(0, 9)]);
+        return text;
+    }
+
+    // A row of texts and images; returns its height.
+    int Content(std::string& out, int x0, int y, int width, const std::string& indent) {
+        int x = x0;
+        const int height = Roll(20, 60);
+        while (x < x0 + width - 80 && FLeft > 0) {
+            const int w = Roll(40, std::min(200, x0 + width - x));
+            if (Roll(0, 2) == 0) {
+                out += Head(indent, "TWbImage", x, y, w, height) + indent +
+                       "  ImagePath = 'images/pic.gif'\n" + indent + "  Stretch = True\n" +
+                       indent + "end\n";
+            } else {
+                out += Head(indent, "TWbText", x, y, w, height) + indent + "  Text.Strings = ('" +
+                       Words(Roll(1, 4)) + "')\n" + indent + "end\n";
+            }
+            x += w + Roll(5, 20);
+        }
+        return height;
+    }
+
+    std::string Control(const std::string& indent, int x, int y) {
+        switch (Roll(0, 6)) {
+        case 0: return Head(indent, "TWbTextInputField", x, y, Roll(60, 250), 25) + indent +
+                       "  Size = " + std::to_string(Roll(4, 40)) + "\n";
+        case 1: return Head(indent, "TWbTextArea", x, y, Roll(150, 400), Roll(40, 120)) +
+                       indent + "  Columns = " + std::to_string(Roll(10, 60)) + "\n" + indent +
+                       "  Rows = " + std::to_string(Roll(2, 8)) + "\n";
+        case 2: return Head(indent, "TWbCheckBox", x, y, 25, 25);
+        case 3: return Head(indent, "TWbRadioButton", x, y, 25, 25);
+        case 4: return Head(indent, "TWbDropDownlist", x, y, Roll(60, 150), 25) + indent +
+                       "  OptionValues.Strings = ('a=" + Words(1) + "' 'b=" + Words(2) + "')\n";
+        case 5: return Head(indent, "TWbListBox", x, y, Roll(60, 200), Roll(30, 90)) + indent +
+                       "  OptionValues.Strings = ('a=" + Words(1) + "' 'b=" + Words(1) +
+                       "' 'c=" + Words(1) + "')\n" + indent + "  ListSize = " +
+                       std::to_string(Roll(2, 6)) + "\n";
+        default: return Head(indent, "TWbSubmitButton", x, y, Roll(50, 120), Roll(18, 30)) +
+                        indent + "  value = '" + Words(1) + "'\n";
+        }
+    }
+
+    // A panel of content rows, or an input form of controls; returns its height.
+    int Container(std::string& out, int x, int y, int width, int depth) {
+        const std::string indent(4 + 2 * (3 - depth), ' ');
+        const bool form = Roll(0, 1) == 0;
+        std::string children;
+        int inner = 10;
+        for (int row = Roll(1, 3); row > 0 && FLeft > 1; --row) {
+            if (form) {
+                int cx = 10;
+                int rowHeight = 0;
+                while (cx < width - 150 && FLeft > 1) {
+                    std::string control = Control(indent + "  ", cx, inner);
+                    const auto w = std::stoi(control.substr(control.find("Width = ") + 8));
+                    const auto h = std::stoi(control.substr(control.find("Height = ") + 9));
+                    if (cx + w > width - 10) { ++FLeft; --FCount; break; }
+                    children += control + indent + "  end\n";
+                    cx += w + Roll(5, 20);
+                    rowHeight = std::max(rowHeight, h);
+                }
+                inner += rowHeight + Roll(5, 15);
+            } else if (depth > 1 && Roll(0, 2) == 0) {
+                inner += Container(children, 10, inner, width - 20, depth - 1) + Roll(5, 15);
+            } else {
+                inner += Content(children, 10, inner, width - 20, indent + "  ") + Roll(5, 15);
+            }
+        }
+        out += Head(indent, form ? "TWbInputForm" : "TWbPanel", x, y, width, inner) + children +
+               indent + "end\n";
+        return inner;
+    }
+
+    std::mt19937 FRandom;
+    int FLeft = 0;
+    int FCount = 0;
+};
+
+struct Fidelity {
+    int Components = 0;
+    int Exact = 0;
+    int WithinHalf = 0;  // no edge more than half a pixel off
+    double Largest = 0;
+};
+
+Fidelity Score(const std::vector<wbcheck::TMeasure>& measures) {
+    Fidelity f;
+    for (const auto& m : measures) f.Components += m.Cell ? 1 : 0;
+    const auto departures = wbcheck::FindDepartures(measures, 0);
+    f.Exact = f.Components - static_cast<int>(departures.size());
+    f.WithinHalf = f.Components - static_cast<int>(wbcheck::FindDepartures(measures, 0.5).size());
+    for (const auto& d : departures)
+        f.Largest = std::max({f.Largest, d.CellShift, d.PastLeft, d.PastTop, d.PastRight,
+                              d.PastBottom});
+    return f;
+}
+
+void Print(const char* when, const Fidelity& f) {
+    const double all = std::max(1, f.Components);
+    std::printf("  %-7s %3d of %3d components exact (%5.1f%%), %5.1f%% within 0.5 px, largest "
+                "deviation %.1f px\n",
+                when, f.Exact, f.Components, 100.0 * f.Exact / all, 100.0 * f.WithinHalf / all,
+                f.Largest);
+}
+
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// A check of a 50-component page against the browser loading an empty page, side by side.
+void TimeCheck(FormMaker& maker, const wbcheck::TBrowser& browser) {
+    const wb::TFormFile file = wb::TFormFile::Parse(maker.Page(50), "timed.dfm", {});
+    auto& page = *file.FindFirst<wb::TWbPage>();
+    const std::string empty = (std::filesystem::temp_directory_path() / "wbforms-empty.html");
+    std::ofstream(empty) << "<HTML><BODY></BODY></HTML>";
+    std::vector<double> ratios;
+    double checkTotal = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto start = Clock::now();
+        browser.DumpDom(empty);
+        const double bare = Seconds(start);
+        start = Clock::now();
+        wbcheck::MeasurePage(page, browser);
+        const double check = Seconds(start);
+        checkTotal += check;
+        ratios.push_back(check / bare);
+    }
+    std::filesystem::remove(empty);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("check of a 50-component page: %.2f s on average; %.2f x the browser loading "
+                "an empty page (median of 5, from %.2f to %.2f)\n",
+                checkTotal / 5, ratios[2], ratios.front(), ratios.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int forms = argc > 1 ? std::atoi(argv[1]) : 6;
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
+    try {
+        const wb::TWbPackageRun package;
+        const wbcheck::TBrowser browser(argc > 3 ? argv[3] : "");
+        FormMaker maker(seed);
+        Fidelity before, after;
+        for (int i = 0; i < forms; ++i) {
+            const wb::TFormFile file =
+                wb::TFormFile::Parse(maker.Page(20 + 10 * (i % 4)), "random.dfm", {});
+            auto& page = *file.FindFirst<wb::TWbPage>();
+            const Fidelity b = Score(wbcheck::MeasurePage(page, browser));
+            const auto fit =
+                wbcheck::FitAll(page, [&] { return wbcheck::MeasurePage(page, browser); }, 0);
+            if (std::getenv("CHECK_FIDELITY_FORMS") != nullptr) {
+                std::ofstream(std::string(std::getenv("CHECK_FIDELITY_FORMS")) + "/form" +
+                              std::to_string(i + 1) + ".dfm")
+                    << file.Write();
+                std::fputs(fit.Report.c_str(), stdout);
+            }
+            const Fidelity a = Score(wbcheck::MeasurePage(page, browser));
+            std::printf("form %d:\n", i + 1);
+            Print("before", b);
+            Print("after", a);
+            before.Components += b.Components, before.Exact += b.Exact;
+            before.WithinHalf += b.WithinHalf, after.WithinHalf += a.WithinHalf;
+            before.Largest = std::max(before.Largest, b.Largest);
+            after.Components += a.Components, after.Exact += a.Exact;
+            after.Largest = std::max(after.Largest, a.Largest);
+        }
+        std::printf("all %d forms:\n", forms);
+        Print("before", before);
+        Print("after", after);
+        TimeCheck(maker, browser);
+    } catch (const wb::Exception& e) {
+        std::fprintf(stderr, "check_fidelity: %s\n", e.Message().c_str());
+        return 1;
+    }
+    return 0;
+}

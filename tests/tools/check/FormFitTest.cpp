@@ -1,0 +1,168 @@
+#include "check/FormFit.h"
+
+#include <gtest/gtest.h>
+
+#include "support/Probe.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/forms/WbListBox.h"
+#include "wbforms/forms/WbTextArea.h"
+#include "wbforms/forms/WbTextInputField.h"
+
+namespace wbcheck {
+namespace {
+
+using wb::test::Place;
+using wb::test::TProbe;
+
+struct FitTest : ::testing::Test {
+    wb::TForm form;
+    wb::TWbPage* page = Place<wb::TWbPage>(form, form, "Page", 0, 0, 400, 300);
+
+    static TMeasure Measured(wb::TWbVisibleComponent* c, double naturalW, double naturalH,
+                             int first = 0, int second = 0) {
+        return {.Component = c,
+                .Designed = {double(c->Left()), double(c->Top()), double(c->Width()),
+                             double(c->Height())},
+                .NaturalW = naturalW,
+                .NaturalH = naturalH,
+                .FitFirst = first,
+                .FitSecond = second};
+    }
+};
+
+TEST_F(FitTest, FieldsTakeTheLargestFittingSettingOthersTheBrowsersSize) {
+    auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 10, 10, 200, 25);
+    field->SetSize(25);
+    auto* area = Place<wb::TWbTextArea>(form, *page, "Area", 10, 50, 300, 40);
+    area->SetColumns(50);
+    area->SetRows(8);
+    auto* list = Place<wb::TWbListBox>(form, *page, "List", 10, 100, 100, 40);
+    list->SetlistSize(5);
+    auto* other = Place<TProbe>(form, *page, "Other", 10, 200, 70, 20);
+    auto* narrow = Place<wb::TWbTextInputField>(form, *page, "Narrow", 250, 10, 20, 10);
+    const uint16_t narrowSize = narrow->Size();
+    auto* longList = Place<wb::TWbListBox>(form, *page, "LongList", 250, 50, 40, 10);
+    const struct {
+        const char* name;
+        TMeasure measure;
+        const char* change;
+        int32_t width, height;
+    } cases[] = {
+        {"text field by Size", Measured(field, 225, 25, 21), "Size 25 -> 21", 200, 25},
+        {"text area by Columns and Rows", Measured(area, 420, 125, 36, 2),
+         "Columns 50 -> 36, Rows 8 -> 2", 300, 40},
+        {"list box by ListSize", Measured(list, 100, 90, 2), "ListSize 5 -> 2", 100, 40},
+        {"other by the browser's size, never shrinking", Measured(other, 50, 21),
+         "box 70 x 20 -> 70 x 21", 70, 21},
+        {"text field that fits at no Size grows", Measured(narrow, 30.2, 21),
+         "box 20 x 10 -> 31 x 21", 31, 21},
+        {"list box too narrow for its options", Measured(longList, 58, 19),
+         "box 40 x 10 -> 58 x 19", 58, 19},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitComponent(c.measure), c.change);
+        EXPECT_EQ(c.measure.Component->Width(), c.width);
+        EXPECT_EQ(c.measure.Component->Height(), c.height);
+        EXPECT_EQ(FitComponent(c.measure), "") << "a second fit changes nothing";
+    }
+    EXPECT_EQ(narrow->Size(), narrowSize);
+}
+
+TEST_F(FitTest, FitsPassSetBoundsLikeAnyMove) {
+    // A web component is kept off its container's edge by SetBounds: a fit is kept off too.
+    auto* other = Place<TProbe>(form, *page, "Other", 1, 1, 10, 10);
+    EXPECT_EQ(FitComponent(Measured(other, 30, 12)), "box 10 x 10 -> 30 x 12");
+    EXPECT_EQ(other->Left(), 1);
+    EXPECT_EQ(other->Width(), 30);
+}
+
+// A browser stand-in: a text field's cell is 9 px a character of Size wide; a probe wider than
+// the page makes the page's table wider.
+struct FakeBrowser {
+    wb::TWbPage* page;
+    wb::TWbTextInputField* field;
+    TProbe* label;
+    int rounds = 0;
+    double labelNeeds = 0;
+
+    std::vector<TMeasure> operator()() {
+        ++rounds;
+        const double fieldW = 9.0 * field->Size();
+        const double shift = std::max(0.0, fieldW - field->Width());
+        const TBox labelBox{10, 10, double(label->Width()), double(label->Height())};
+        std::vector<TMeasure> m = {
+            {.Component = page, .Designed = {0, 0, 400, 300}, .Cell = TBox{0, 0, 400 + shift, 300}},
+            {.Component = label, .Designed = labelBox, .Cell = labelBox, .Content = labelBox,
+             .NaturalW = std::max(labelBox.W, labelNeeds), .NaturalH = labelBox.H},
+            {.Component = field,
+             .Designed = {100, 10, double(field->Width()), 25},
+             .Cell = TBox{100, 10, std::max(fieldW, double(field->Width())), 25},
+             .Content = TBox{100, 10, fieldW, 21},
+             .NaturalW = std::max(fieldW, double(field->Width())),
+             .NaturalH = 25,
+             .FitFirst = field->Width() / 9}};
+        if (labelNeeds > labelBox.W) m[1].Content->W = labelNeeds;
+        return m;
+    }
+};
+
+TEST_F(FitTest, FitAllMeasuresAgainUntilNothingDeparts) {
+    auto* label = Place<TProbe>(form, *page, "Label", 10, 10, 80, 25);
+    auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 100, 10, 200, 25);
+    field->SetSize(25);
+    FakeBrowser browser{page, field, label};
+    const TFitResult result = FitAll(*page, std::ref(browser), 0);
+    EXPECT_TRUE(result.Agrees);
+    EXPECT_EQ(result.Report, "Field: Size 25 -> 22\n");
+    EXPECT_EQ(browser.rounds, 2);
+}
+
+TEST_F(FitTest, FitAllSaysWhichComponentsCannotAgreeAndWhy) {
+    auto* label = Place<TProbe>(form, *page, "Label", 10, 10, 80, 25);
+    auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 100, 10, 200, 25);
+    field->SetSize(20);
+    FakeBrowser browser{page, field, label};
+    // The page's table is taller than designed though each component fits its box.
+    const TFitResult result = FitAll(
+        *page,
+        [&] {
+            auto m = browser();
+            m[0].Cell->H = 301;
+            return m;
+        },
+        0);
+    EXPECT_FALSE(result.Agrees);
+    EXPECT_EQ(result.Report,
+              "Page cannot be made to agree: its cell moves though every component fits its box "
+              "(the browser's table layout does not reproduce these rectangles)\n");
+    EXPECT_EQ(browser.rounds, 1);
+}
+
+}  // namespace
+}  // namespace wbcheck
+
+namespace wbcheck {
+namespace {
+
+TEST_F(FitTest, OverlappingComponentsAreNamedAsTheReason) {
+    auto* under = Place<TProbe>(form, *page, "Under", 10, 10, 80, 25);
+    auto* over = Place<TProbe>(form, *page, "Over", 60, 10, 80, 25);
+    const auto measure = [&] {
+        const TBox u{10, 10, 80, 25};
+        const TBox o{60, 10, 80, 25};
+        return std::vector<TMeasure>{
+            {.Component = page, .Designed = {0, 0, 400, 300}, .Cell = TBox{0, 0, 400, 300}},
+            {.Component = under, .Designed = u, .Cell = TBox{10, 10, 50, 25}, .NaturalW = 80,
+             .NaturalH = 25},
+            {.Component = over, .Designed = o, .Cell = o, .NaturalW = 80, .NaturalH = 25}};
+    };
+    const TFitResult result = FitAll(*page, measure, 0);
+    EXPECT_FALSE(result.Agrees);
+    EXPECT_EQ(result.Report,
+              "Under cannot be made to agree: it overlaps Over, and a table cell holds only one "
+              "of them\n");
+}
+
+}  // namespace
+}  // namespace wbcheck

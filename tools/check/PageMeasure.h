@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/BrowserRun.h"
+#include "wbforms/core/WbContainer.h"
+
+namespace wbcheck {
+
+// A rectangle in page pixels, relative to the top left corner of the measured component's table.
+struct TBox {
+    double X = 0;
+    double Y = 0;
+    double W = 0;
+    double H = 0;
+    double Right() const { return X + W; }
+    double Bottom() const { return Y + H; }
+};
+
+// What the browser made of one component.
+struct TMeasure {
+    wb::TWbVisibleComponent* Component = nullptr;
+    // The designed rectangle: Left and Top summed up the container chain.
+    TBox Designed;
+    // The component's cell (for the measured container itself, its table); none when the
+    // writer gave the component no cell, as it does a component without width or height.
+    std::optional<TBox> Cell = std::nullopt;
+    // The smallest rectangle holding everything in the cell; none when the cell is empty.
+    std::optional<TBox> Content = std::nullopt;
+    // The size of the cell the content needs when it is given the designed width: never
+    // narrower than the designed width, wider when the content cannot be that narrow.
+    double NaturalW = 0;
+    double NaturalH = 0;
+    // For a text field, text area or list box: the largest Size, Columns or ListSize (First)
+    // and Rows (Second) whose cell fits the designed box, 0 when none does.
+    int FitFirst = 0;
+    int FitSecond = 0;
+};
+
+// The measured container and each visual component inside it, the container first, then its
+// children in their containers' order, depth first.
+std::vector<TMeasure> MeasurePage(wb::TWbCustomContainer& Root, const TBrowser& Browser);
+
+// The pieces of MeasurePage, for tests: the page with its cells labelled and the measuring
+// script in it, and the reading of the document the browser gives back.
+struct TMeasuringPage {
+    std::string Html;
+    std::vector<TMeasure> Components;
+    // The label of each component in Components, -1 for one without a cell.
+    std::vector<int> Labels;
+};
+TMeasuringPage WriteMeasuringPage(wb::TWbCustomContainer& Root);
+void ReadMeasurement(const std::string& Dom, TMeasuringPage& Page);
+
+}  // namespace wbcheck
