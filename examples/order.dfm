@@ -263,8 +263,8 @@ object OrderForm: TOrderForm
           Width = 190
           Height = 120
           HTMLInside.Strings = (
-            '<FONT SIZE=2><I>A clock runs here in browsers that run Java applets; '
-            'today''s browsers show this text instead.</I></FONT>')
+            'A clock runs here in browsers that run Java applets; '
+            'today''s browsers show this text instead.')
           Code = 'Clock.class'
           CodeBase = 'classes'
           InstanceName = 'clock1'
