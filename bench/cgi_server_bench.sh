@@ -3,6 +3,8 @@
 #   (b) 'wbforms cgi' on examples/order.dfm as a CGI program, against the smallest CGI program
 #       (bench/minimal_cgi.c, built by cc with its default dynamic linking), as a ratio;
 #   (c) the same form through one 'wbforms cgi' FastCGI process, as a ratio to (b);
+#   (d) (c) against the same process reading the form file for every request (--reload): what
+#       keeping the read form saves;
 # and the example order program both ways, for reference.
 #     bench/cgi_server_bench.sh [SECONDS] [ROUNDS] [BUILD]
 # Each load is bounded: wrk -t2 -c8 for SECONDS (3 by default) on the loopback address only, in
@@ -64,28 +66,57 @@ rate() {
     echo "$out" >&2
     exit 1
   fi
-  awk '/^Requests\/sec:/ {print $2}' <<<"$out"
+  awk '/^Requests\/sec:/ {print $2} / requests in / {print $1 > "'"$run/count"'"}' <<<"$out"
+}
+
+# The CPU time, in clock ticks, that the server's FastCGI 'wbforms cgi' process has used so far:
+# the one started with --reload when $1 is "reload", the other one otherwise. Unlike the rates,
+# the time per request hardly depends on what else the machine is doing.
+ticks() {
+  local pid
+  pid=$(ps --ppid "$server" -o pid=,args= |
+    awk -v reload="$1" '/wbforms cgi/ && (($0 ~ /--reload/) == (reload == "reload")) {print $1; exit}')
+  awk '{print $14 + $15}' "/proc/$pid/stat"
 }
 
 # The loads take turns, round after round, so that a change in the machine's load between two
 # of them does not make the ratios; each figure is the median of the rounds.
-names=(minimal cgi fastcgi program_cgi program_fastcgi)
-addresses=(/cgi-bin/minimal /forms/order.dfm /fcgi-forms/order.dfm /cgi-bin/order /fcgi/order)
-declare -A rates
+names=(minimal cgi fastcgi reload program_cgi program_fastcgi)
+addresses=(/cgi-bin/minimal /forms/order.dfm /fcgi-forms/order.dfm /fcgi-reload/order.dfm
+           /cgi-bin/order /fcgi/order)
+declare -A rates cpu
+kept= cpu_ratios= cpu_cached= cpu_reload=
 for ((round = 1; round <= rounds; ++round)); do
   for i in "${!names[@]}"; do
+    before=$(ticks "${names[i]}")
     rates[${names[i]}]+="$(rate "${addresses[i]}") "
+    if [[ ${names[i]} == fastcgi || ${names[i]} == reload ]]; then
+      cpu[${names[i]}]=$(awk -v t=$(($(ticks "${names[i]}") - before)) -v n="$(cat "$run/count")" \
+        -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.1f", t / hz * 1e6 / n}')
+    fi
   done
+  cpu_ratios+="$(awk -v c="${cpu[fastcgi]}" -v r="${cpu[reload]}" 'BEGIN {printf "%.3f", c / r}') "
+  cpu_cached+="${cpu[fastcgi]} " cpu_reload+="${cpu[reload]} "
+  # The two ways of the same process, each round's own ratio, for the spread.
+  kept+="$(awk -v f="$(awk '{print $NF}' <<<"${rates[fastcgi]}")" \
+               -v r="$(awk '{print $NF}' <<<"${rates[reload]}")" 'BEGIN {printf "%.3f", f / r}') "
 done
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+spread() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%.2f to %.2f", lo, hi}'; }
 
 awk -v m="$(median "${rates[minimal]}")" -v c="$(median "${rates[cgi]}")" \
     -v f="$(median "${rates[fastcgi]}")" -v pc="$(median "${rates[program_cgi]}")" \
-    -v pf="$(median "${rates[program_fastcgi]}")" -v rounds="$rounds" 'BEGIN {
+    -v pf="$(median "${rates[program_fastcgi]}")" -v rounds="$rounds" \
+    -v r="$(median "${rates[reload]}")" -v k="$(median "$kept")" -v ks="$(spread "$kept")" 'BEGIN {
   printf "requests per second, median of %d rounds\n", rounds
   printf "%-44s %8.0f\n", "minimal C program, CGI", m
   printf "%-44s %8.0f   %.2f x minimal (target >= 0.8)\n", "wbforms cgi examples/order.dfm, CGI", c, c / m
   printf "%-44s %8.0f   %.1f x CGI (target >= 10)\n", "wbforms cgi examples/order.dfm, FastCGI", f, f / c
+  printf "%-44s %8.0f   FastCGI above: %.2f x this (%s; target >= 1.5)\n", "  the same, reading the form for every request", r, k, ks
   printf "%-44s %8.0f\n", "examples/order_cgi, CGI", pc
   printf "%-44s %8.0f\n", "examples/order_cgi, FastCGI", pf
 }'
+printf "CPU time of the FastCGI process per request: %s us reading the form once, %s us for every\n" \
+  "$(median "$cpu_cached")" "$(median "$cpu_reload")"
+printf "request: %.2f of it (rounds: %s)\n" "$(median "$cpu_ratios")" "$(spread "$cpu_ratios")"
+

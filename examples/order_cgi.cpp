@@ -6,17 +6,23 @@
 // value taken from the request is escaped before it goes into a page.
 //
 // It runs as a CGI program, and as a FastCGI application when a FastCGI server starts it (one
-// process answers request after request; server/lighttpd.conf shows both). The form files are
-// read from the program's own directory. The chart goes to the directory named by the request
-// variable WBFORMS_IMAGE_DIR, which the server serves under WBFORMS_IMAGE_URL.
+// process answers request after request; server/lighttpd.conf shows both) or when it is told to
+// listen on an address of its own (WBFORMS_LISTEN=HOST:PORT, WBFORMS_WORKERS=N), for web servers
+// on other machines. The form files are read from the program's own directory, once per
+// process. The chart goes to the directory named by the request variable WBFORMS_IMAGE_DIR,
+// which the server serves under WBFORMS_IMAGE_URL; with WBFORMS_IMAGES=data (a request variable
+// or the program's environment) it travels inside the page instead, as a data: address, so that
+// back ends behind a balancing server need no shared image directory.
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <wbforms/cgi/WbCGI.h>
+#include <wbforms/cgi/WbFormCache.h>
 #include <wbforms/cgi/WbFormRefill.h>
 #include <wbforms/cgi/WbServe.h>
 #include <wbforms/content/WbImage.h>
@@ -55,10 +61,20 @@ std::string ProgramDirectory() {
     return program.substr(0, program.rfind('/'));
 }
 
-// The form file beside the program. Loaded for every request, so nothing of one request is
-// left in the next when the program runs as a FastCGI application.
+// The form file beside the program, a new form for every request, so nothing of one request is
+// left in the next when the program runs as a FastCGI application; the file is read again only
+// when it changes.
 TFormFile LoadForm(const std::string& FileName) {
-    return TFormFile::Load(ProgramDirectory() + "/" + FileName, {.IgnoreEvents = true});
+    static TWbFormCache forms({.IgnoreEvents = true});
+    static const std::string directory = ProgramDirectory();
+    return forms.Load(directory + "/" + FileName);
+}
+
+// A setting of the server for this request, or else of the program's environment.
+std::string Setting(const TWbCGIRequest& Request, const char* Name) {
+    if (const auto value = Request.Variable(Name)) return *value;
+    const char* value = std::getenv(Name);
+    return value == nullptr ? "" : value;
 }
 
 bool IsBlank(const std::string& Text) {
@@ -158,9 +174,13 @@ TBitmap DrawChart(const TOrder& Order) {
     return chart;
 }
 
-// Writes the chart as a GIF file where the server serves it; the address, or "" when the file
-// could not be written (the page then goes without the picture).
+// Writes the chart as a GIF file where the server serves it, or puts it into its address; the
+// address, or "" when the chart could not be made (the page then goes without the picture).
 std::string PublishChart(const TOrder& Order, const TWbCGIRequest& Request) {
+    if (Setting(Request, "WBFORMS_IMAGES") == "data") {
+        const TBitmap chart = DrawChart(Order);
+        return WbGenerateDataImage(chart, chart.Width(), chart.Height(), false);
+    }
     const auto directory = Request.Variable("WBFORMS_IMAGE_DIR");
     if (!directory || directory->empty()) return "";
     WbSetInternalImagePath(*directory + "/");

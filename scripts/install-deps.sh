@@ -20,7 +20,8 @@ packages=(
   chromium               # the browser test, driven through playwright-core (tests/e2e)
   fonts-dejavu-core      # chromium's faces for form controls: wbforms check measures with them
   nodejs                 # runs the browser test (the machine's node 20 with its npm)
-  wrk curl               # the server benchmark (bench/cgi_server_bench.sh)
+  wrk curl               # the server benchmarks (bench/cgi_server_bench.sh, bench/cluster_bench.sh)
+  iproute2 util-linux    # ip netns and taskset: back ends on hosts of their own (tests/deploy, bench)
   dpkg-dev file          # the Debian packages: dpkg-shlibdeps works out their dependencies
 )
 

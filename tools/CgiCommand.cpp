@@ -1,10 +1,12 @@
-// wbforms cgi [FORM] [--component NAME]: a page of a form file as the answer to a CGI or
-// FastCGI request, its form controls refilled from the request.
+// wbforms cgi [FORM] [--component NAME] [--reload] [--listen HOST:PORT [--workers N]]: a page
+// of a form file as the answer to a CGI or FastCGI request, its form controls refilled from the
+// request.
 #include <string>
 #include <vector>
 
 #include "Command.h"
 #include "wbforms/cgi/WbCGI.h"
+#include "wbforms/cgi/WbFormCache.h"
 #include "wbforms/cgi/WbFormRefill.h"
 #include "wbforms/cgi/WbServe.h"
 #include "wbforms/core/WbPage.h"
@@ -17,7 +19,7 @@ namespace wbforms_cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: wbforms cgi [FORM] [--component NAME]\n"
+    "usage: wbforms cgi [FORM] [--component NAME] [--reload] [--listen HOST:PORT [--workers N]]\n"
     "\n"
     "Answers a CGI request with the page of the form file FORM: the form controls show the\n"
     "values the request carries under their field names (escaped for HTML; password fields\n"
@@ -26,9 +28,19 @@ constexpr const char* kUsage =
     "handlers named in the form are ignored.\n"
     "\n"
     "Started by a FastCGI server (standard input a listening socket), it answers every request\n"
-    "the server sends, loading the form anew for each. Without FORM, the form file is the one\n"
-    "the server maps the request to (SCRIPT_FILENAME). Under the name wbforms-cgi the command\n"
-    "is 'wbforms cgi', so that a server can run it as the handler of .dfm files.\n"
+    "the server sends, each with a form of its own. The form file is read once and again only\n"
+    "when it changes on disk. Without FORM, the form file is the one the server maps the\n"
+    "request to (SCRIPT_FILENAME). Under the name wbforms-cgi the command is 'wbforms cgi', so\n"
+    "that a server can run it as the handler of .dfm files.\n"
+    "\n"
+    "With --reload the form file is read anew for every request.\n"
+    "\n"
+    "With --listen (or the environment variable WBFORMS_LISTEN) it is a FastCGI server of its\n"
+    "own on the TCP address HOST:PORT, for web servers on this or other machines: HOST is an\n"
+    "IPv4 address, [an IPv6 address], localhost, or * or nothing for every IPv4 address (names\n"
+    "are not looked up). N processes answer (--workers or WBFORMS_WORKERS, 1 to 16, 1 by\n"
+    "default). SIGTERM or SIGINT lets the requests in flight finish and ends it with status 0;\n"
+    "an address that cannot be listened on ends it with 1.\n"
     "\n"
     "A form that cannot be loaded or rendered is answered with \"500 Internal Server Error\",\n"
     "the message goes to standard error (the server's error log) and the exit status is 1;\n"
@@ -37,14 +49,37 @@ constexpr const char* kUsage =
 struct TArguments {
     std::string FormFile;   // empty: the request's SCRIPT_FILENAME
     std::string Component;  // empty: the first page
+    bool Reload = false;    // read the form file for every request, not once
+    wb::TWbServeOptions Serve;
 };
+
+// The value after an option; Name is what the message calls it.
+const std::string& OptionValue(const std::vector<std::string>& args, size_t& i, const char* Name) {
+    if (i + 1 == args.size()) throw UsageError(args[i] + " needs " + Name);
+    return args[++i];
+}
+
+int WorkerCount(const std::string& Text) {
+    const bool digits = !Text.empty() && Text.size() <= 2 &&
+                        Text.find_first_not_of("0123456789") == std::string::npos;
+    const int count = digits ? std::stoi(Text) : 0;
+    if (count < 1 || count > wb::kWbMaxWorkers)
+        throw UsageError("--workers needs a number from 1 to " +
+                         std::to_string(wb::kWbMaxWorkers));
+    return count;
+}
 
 TArguments ParseArguments(const std::vector<std::string>& args) {
     TArguments parsed;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--component") {
-            if (i + 1 == args.size()) throw UsageError("--component needs a component name");
-            parsed.Component = args[++i];
+            parsed.Component = OptionValue(args, i, "a component name");
+        } else if (args[i] == "--reload") {
+            parsed.Reload = true;
+        } else if (args[i] == "--listen") {
+            parsed.Serve.Listen = OptionValue(args, i, "an address HOST:PORT");
+        } else if (args[i] == "--workers") {
+            parsed.Serve.Workers = WorkerCount(OptionValue(args, i, "a number"));
         } else if (args[i].starts_with("-")) {
             throw UsageError("unknown option '" + args[i] + "'");
         } else if (parsed.FormFile.empty()) {
@@ -71,11 +106,14 @@ wb::TWbVisibleComponent& ChooseComponent(const wb::TFormFile& file, const std::s
     return *page;
 }
 
-void Answer(const TArguments& Arguments, wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
+void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CGI,
+            const wb::TWbCGIRequest& Request) {
     if (!CGI.BodyError().empty()) throw wb::EWbBadRequest(CGI.BodyError());
-    // Loaded for every request, so that nothing of one request shows in the next.
-    const wb::TFormFile file =
-        wb::TFormFile::Load(FormFileOf(Arguments, Request), {.IgnoreEvents = true});
+    // A form of its own for every request, so that nothing of one request shows in the next.
+    const std::string formFile = FormFileOf(Arguments, Request);
+    const wb::TFormFile file = Arguments.Reload
+                                   ? wb::TFormFile::Load(formFile, {.IgnoreEvents = true})
+                                   : Forms.Load(formFile);
     wb::WbRefillForm(file.Form(), CGI);
     wb::TWbVisibleComponent& component = ChooseComponent(file, Arguments.Component);
     std::string html;
@@ -90,10 +128,13 @@ void Answer(const TArguments& Arguments, wb::TWbCGI& CGI, const wb::TWbCGIReques
 int Run(const std::vector<std::string>& args) {
     const TArguments parsed = ParseArguments(args);
     wb::WbMiscToolsStart();
-    return wb::WbServeRequests("wbforms",
-                               [&parsed](wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
-                                   Answer(parsed, CGI, Request);
-                               });
+    wb::TWbFormCache forms({.IgnoreEvents = true});
+    return wb::WbServeRequests(
+        "wbforms",
+        [&parsed, &forms](wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
+            Answer(parsed, forms, CGI, Request);
+        },
+        parsed.Serve);
 }
 
 }  // namespace

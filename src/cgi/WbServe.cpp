@@ -1,7 +1,12 @@
 #include "wbforms/cgi/WbServe.h"
 
 #include <fcgiapp.h>
+#include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +14,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace wb {
 
@@ -122,19 +130,225 @@ TWbRequestStreams FastCGIStreams(FCGX_Request& Request) {
     };
 }
 
-int ServeFastCGIRequests(const std::string& Program, const TWbRequestHandler& Handler) {
+// Set by SIGTERM or SIGINT: the request in flight is finished, no other is taken.
+volatile sig_atomic_t gStopping = 0;
+
+void OnStop(int) { gStopping = 1; }
+
+// The stop signals are blocked but while waiting for a connection, so that one arriving during
+// a request only ends the program after it.
+sigset_t BlockStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStop;  // no SA_RESTART: the wait ends
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigset_t stop, waiting;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    sigprocmask(SIG_BLOCK, &stop, &waiting);
+    sigdelset(&waiting, SIGTERM);
+    sigdelset(&waiting, SIGINT);
+    return waiting;
+}
+
+// Waits until a connection may be there; false when a stop signal came first.
+bool WaitForConnection(int Listener, const sigset_t& Waiting) {
+    pollfd ready{Listener, POLLIN, 0};
+    while (!gStopping) {
+        if (ppoll(&ready, 1, nullptr, &Waiting) > 0) return true;
+    }
+    return false;
+}
+
+// Failures of one connection, or another worker taking it first: the next one is waited for.
+bool IsPassing(int AcceptResult) {
+    const int error = -AcceptResult;
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED ||
+           error == EPROTO || error == ECONNRESET;
+}
+
+int ServeFastCGIRequests(const std::string& Program, const TWbRequestHandler& Handler,
+                         int Listener) {
     if (FCGX_Init() != 0) {
         std::fputs((Program + ": cannot start FastCGI\n").c_str(), stderr);
         return 1;
     }
+    const sigset_t waiting = BlockStopSignals();
+    // Without blocking, a worker that loses a connection to another goes back to waiting.
+    fcntl(Listener, F_SETFL, fcntl(Listener, F_GETFL) | O_NONBLOCK);
     FCGX_Request request;
-    FCGX_InitRequest(&request, 0, 0);
-    while (FCGX_Accept_r(&request) >= 0) {
+    FCGX_InitRequest(&request, Listener, FCGI_FAIL_ACCEPT_ON_INTR);
+    while (WaitForConnection(Listener, waiting)) {
+        const int accepted = FCGX_Accept_r(&request);
+        if (accepted < 0) {
+            if (IsPassing(accepted)) continue;
+            break;
+        }
         Answer(Program, Handler, FastCGIRequest(request), FastCGIStreams(request));
         FCGX_Finish_r(&request);
     }
     FCGX_Free(&request, 1);
     return 0;
+}
+
+// ---- Listening on an address of its own ----
+
+// An address to listen on, as the socket calls take it.
+struct TAddress {
+    sockaddr_storage Storage{};
+    socklen_t Length = 0;
+};
+
+uint16_t ParsePort(const std::string& Text) {
+    const bool digits = !Text.empty() && Text.size() <= 5 &&
+                        Text.find_first_not_of("0123456789") == std::string::npos;
+    const int port = digits ? std::stoi(Text) : 0;
+    if (port < 1 || port > 65535) throw Exception("the port must be a number from 1 to 65535");
+    return static_cast<uint16_t>(port);
+}
+
+TAddress IPv4(const std::string& Host, uint16_t Port) {
+    TAddress address;
+    auto& ipv4 = reinterpret_cast<sockaddr_in&>(address.Storage);
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_port = htons(Port);
+    address.Length = sizeof ipv4;
+    if (inet_pton(AF_INET, Host.c_str(), &ipv4.sin_addr) != 1)
+        throw Exception("'" + Host + "' is not an IPv4 address; give an address, 'localhost' or "
+                        "'*' (names are not looked up)");
+    return address;
+}
+
+TAddress IPv6(const std::string& Host, uint16_t Port) {
+    TAddress address;
+    auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address.Storage);
+    ipv6.sin6_family = AF_INET6;
+    ipv6.sin6_port = htons(Port);
+    address.Length = sizeof ipv6;
+    if (inet_pton(AF_INET6, Host.c_str(), &ipv6.sin6_addr) != 1)
+        throw Exception("'" + Host + "' is not an IPv6 address");
+    return address;
+}
+
+// HOST:PORT, the host an IPv4 address, "[IPv6 address]", "localhost", or "" or "*" for every
+// IPv4 address. Names are not looked up: a back end's address is its own, and a lookup could
+// wait on a name server.
+TAddress ParseAddress(const std::string& Text) {
+    const size_t colon = Text.rfind(':');
+    if (colon == std::string::npos) throw Exception("expected HOST:PORT");
+    const std::string host = Text.substr(0, colon);
+    const uint16_t port = ParsePort(Text.substr(colon + 1));
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        return IPv6(host.substr(1, host.size() - 2), port);
+    if (host.find(':') != std::string::npos)
+        throw Exception("write an IPv6 address in brackets: [ADDRESS]:PORT");
+    if (host.empty() || host == "*") return IPv4("0.0.0.0", port);
+    if (host == "localhost") return IPv4("127.0.0.1", port);
+    return IPv4(host, port);
+}
+
+// A listening socket on Text ("HOST:PORT"); raises Exception with a message that says why not.
+int ListenOn(const std::string& Text) {
+    try {
+        const TAddress address = ParseAddress(Text);
+        const int listener = socket(address.Storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener < 0) throw Exception(std::strerror(errno));
+        // A back end restarted at once must not wait for the old connections to time out.
+        const int on = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bind(listener, reinterpret_cast<const sockaddr*>(&address.Storage), address.Length) ==
+                0 &&
+            listen(listener, 128) == 0)
+            return listener;
+        const int error = errno;
+        close(listener);
+        throw Exception(std::strerror(error));
+    } catch (const Exception& e) {
+        throw Exception("cannot listen on '" + Text + "': " + e.Message());
+    }
+}
+
+std::string EnvironmentVariable(const char* Name) {
+    const char* value = std::getenv(Name);
+    return value == nullptr ? "" : value;
+}
+
+// The options as given, completed from the environment.
+TWbServeOptions Completed(TWbServeOptions Options) {
+    if (Options.Listen.empty()) Options.Listen = EnvironmentVariable("WBFORMS_LISTEN");
+    if (Options.Listen.empty() || Options.Workers != 0) return Options;
+    const std::string text = EnvironmentVariable("WBFORMS_WORKERS");
+    if (text.empty()) {
+        Options.Workers = 1;
+        return Options;
+    }
+    const bool digits =
+        text.size() <= 2 && text.find_first_not_of("0123456789") == std::string::npos;
+    Options.Workers = digits ? std::stoi(text) : 0;
+    if (Options.Workers < 1 || Options.Workers > kWbMaxWorkers)
+        throw Exception("WBFORMS_WORKERS must be a number from 1 to " +
+                        std::to_string(kWbMaxWorkers) + ", not '" + text + "'");
+    return Options;
+}
+
+// ---- Workers ----
+
+// A process that answers on Listener until it is told to stop; in the parent, its id.
+pid_t StartWorker(const std::string& Program, const TWbRequestHandler& Handler, int Listener,
+                  const sigset_t& ParentMask) {
+    std::fflush(nullptr);
+    const pid_t worker = fork();
+    if (worker != 0) return worker;
+    sigprocmask(SIG_SETMASK, &ParentMask, nullptr);
+    std::signal(SIGCHLD, SIG_DFL);
+    std::exit(ServeFastCGIRequests(Program, Handler, Listener));
+}
+
+// The first process keeps Count workers running until SIGTERM or SIGINT, which it passes on
+// before it waits for them all.
+int RunWorkers(const std::string& Program, const TWbRequestHandler& Handler, int Listener,
+               int Count) {
+    sigset_t signals, parentMask;
+    sigemptyset(&signals);
+    for (const int signal : {SIGTERM, SIGINT, SIGCHLD}) sigaddset(&signals, signal);
+    sigprocmask(SIG_BLOCK, &signals, &parentMask);
+    std::vector<pid_t> workers;
+    for (int i = 0; i < Count; ++i)
+        workers.push_back(StartWorker(Program, Handler, Listener, parentMask));
+    for (;;) {
+        const int signal = sigwaitinfo(&signals, nullptr);
+        if (signal == SIGTERM || signal == SIGINT) break;
+        if (signal != SIGCHLD) continue;
+        for (pid_t ended; (ended = waitpid(-1, nullptr, WNOHANG)) > 0;) {
+            std::fputs((Program + ": a worker ended; starting another\n").c_str(), stderr);
+            // One that ends at once would otherwise be started again and again without a pause.
+            sleep(1);
+            std::replace(workers.begin(), workers.end(), ended,
+                         StartWorker(Program, Handler, Listener, parentMask));
+        }
+    }
+    for (const pid_t worker : workers) kill(worker, SIGTERM);
+    for (const pid_t worker : workers) waitpid(worker, nullptr, 0);
+    return 0;
+}
+
+int ServeOnAddress(const std::string& Program, const TWbRequestHandler& Handler,
+                   const TWbServeOptions& Options) {
+    if (Options.Workers < 1 || Options.Workers > kWbMaxWorkers)
+        throw Exception("the number of workers must be from 1 to " +
+                        std::to_string(kWbMaxWorkers));
+    const int listener = ListenOn(Options.Listen);
+    std::fputs((Program + ": serving FastCGI on " + Options.Listen + " with " +
+                std::to_string(Options.Workers) + (Options.Workers == 1 ? " process\n" : " processes\n"))
+                   .c_str(),
+               stderr);
+    const int status = Options.Workers == 1
+                           ? ServeFastCGIRequests(Program, Handler, listener)
+                           : RunWorkers(Program, Handler, listener, Options.Workers);
+    close(listener);
+    return status;
 }
 
 }  // namespace
@@ -149,8 +363,20 @@ bool WbIsFastCGI() {
 }
 
 int WbServeRequests(const std::string& Program, const TWbRequestHandler& Handler) {
+    return WbServeRequests(Program, Handler, {});
+}
+
+int WbServeRequests(const std::string& Program, const TWbRequestHandler& Handler,
+                    const TWbServeOptions& Options) {
     std::signal(SIGPIPE, SIG_IGN);
-    if (WbIsFastCGI()) return ServeFastCGIRequests(Program, Handler);
+    try {
+        const TWbServeOptions completed = Completed(Options);
+        if (!completed.Listen.empty()) return ServeOnAddress(Program, Handler, completed);
+    } catch (const Exception& e) {
+        std::fputs((Program + ": " + e.Message() + "\n").c_str(), stderr);
+        return 1;
+    }
+    if (WbIsFastCGI()) return ServeFastCGIRequests(Program, Handler, STDIN_FILENO);
     return ServeCGIRequest(Program, Handler);
 }
 

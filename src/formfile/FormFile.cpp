@@ -56,14 +56,19 @@ std::string ReadFormFileText(const std::string& FileName, uint64_t Limit) {
 TFormFile::TFormFile(std::string FileName, std::unique_ptr<TForm> Form)
     : FFileName(std::move(FileName)), FForm(std::move(Form)) {}
 
-TFormFile TFormFile::Load(const std::string& FileName, const TFormReadOptions& Options) {
-    return Parse(ReadFormFileText(FileName, Options.MaxFileSize), FileName, Options);
+TFormFile TFormFile::Load(const std::string& FileName, const TFormReadOptions& Options,
+                          TFormRecipe* Recipe) {
+    return Parse(ReadFormFileText(FileName, Options.MaxFileSize), FileName, Options, Recipe);
 }
 
 TFormFile TFormFile::Parse(std::string_view Text, std::string FileName,
-                           const TFormReadOptions& Options) {
-    std::unique_ptr<TForm> form = ReadForm(Text, FileName, Options);
+                           const TFormReadOptions& Options, TFormRecipe* Recipe) {
+    std::unique_ptr<TForm> form = ReadForm(Text, FileName, Options, Recipe);
     return TFormFile(std::move(FileName), std::move(form));
+}
+
+TFormFile TFormFile::Make(const TFormRecipe& Recipe, std::string FileName) {
+    return TFormFile(std::move(FileName), Recipe.Make());
 }
 
 TComponent& TFormFile::FindComponent(const std::string& Name) const {

@@ -6,6 +6,7 @@
 
 #include "formfile/FormLexer.h"
 #include "formfile/Spelling.h"
+#include "wbforms/formfile/FormRecipe.h"
 #include "wbforms/formfile/Published.h"
 #include "wbforms/host/Controls.h"
 #include "wbforms/host/Exception.h"
@@ -122,8 +123,9 @@ struct TPropertyPath {
 
 class TReader {
 public:
-    TReader(std::string_view text, const std::string& fileName, const TFormReadOptions& options)
-        : FLexer(text, fileName), FOptions(options) {}
+    TReader(std::string_view text, const std::string& fileName, const TFormReadOptions& options,
+            TFormRecipe* recipe)
+        : FLexer(text, fileName), FOptions(options), FRecipe(recipe) {}
 
     std::unique_ptr<TForm> ReadRoot();
 
@@ -146,6 +148,12 @@ private:
                       const TPropertyInfo& property, const TValue& value);
     void ApplyEvent(const TComponent& component, TPersistent& target, const TPropertyInfo& property,
                     const TValue& value);
+
+    // Notes the setter call just made, when a recipe is being filled.
+    template <class V>
+    void Record(const V& value) {
+        if (FRecipe != nullptr) FRecipe->AddProperty(FCurrent, FPath, TFormRecipe::TValue(value));
+    }
 
     TValue ReadValue();
     std::string ReadStringSum();
@@ -173,6 +181,10 @@ private:
     const TFormReadOptions& FOptions;
     TForm* FForm = nullptr;
     int FDepth = 0;
+    TFormRecipe* FRecipe;
+    int32_t FCreated = 0;   // components created so far
+    int32_t FCurrent = -1;  // the index of the component being read; -1: the form
+    std::vector<const TPropertyInfo*> FPath;  // the properties that lead to the one being set
 };
 
 std::unique_ptr<TForm> TReader::ReadRoot() {
@@ -180,6 +192,9 @@ std::unique_ptr<TForm> TReader::ReadRoot() {
     std::unique_ptr<TForm> form = CreateForm(header);
     FForm = form.get();
     form->SetName(header.Name);
+    if (FRecipe != nullptr)
+        FRecipe->SetRoot(FindPublishedClass(header.ClassName), header.ClassName, header.Name,
+                         FOptions.Designing);
     if (FOptions.Designing) form->SetDesigning(true);
     form->SetLoading(true);
     const TPublishedClass* formClass = PublishedClassOf(*form);
@@ -264,7 +279,11 @@ void TReader::ReadChild(TComponent& parent) {
         Error(header.Position, "class '" + childClass->Name() + "' cannot be created in a form");
     TComponent& child = CreateChild(header, *childClass);
     Place(child, parent, header);
+    if (FRecipe != nullptr) FRecipe->AddComponent(*childClass, header.Name, FCurrent);
+    const int32_t parentIndex = FCurrent;
+    FCurrent = FCreated++;
     ReadBody(child, *childClass, header.Position);
+    FCurrent = parentIndex;
     --FDepth;
 }
 
@@ -339,9 +358,11 @@ void TReader::Apply(TComponent& component, const TPublishedClass& componentClass
         Error(path.Position, component,
               "unknown property '" + Join(path.Parts, path.Parts.size()) + "'" + suggestion);
     };
+    FPath.clear();
     for (size_t i = 0; i < path.Parts.size(); ++i) {
         const TPropertyInfo* property = targetClass->FindProperty(path.Parts[i]);
         if (property == nullptr) unknown(SuggestProperty(path.Parts, i, PropertyNames(*targetClass)));
+        FPath.push_back(property);
         const bool last = i + 1 == path.Parts.size();
         const std::string name = Join(path.Parts, i + 1);
         if (property->Kind == TPropertyKind::Object) {
@@ -375,6 +396,7 @@ void TReader::ApplyValue(const TComponent& component, TPersistent& target,
         case TPropertyKind::String:
             if (value.Kind != TValueKind::String) WrongType(component, property, value, "a string");
             property.SetString(target, value.Text);
+            Record(value.Text);
             return;
         case TPropertyKind::Strings: {
             if (value.Kind != TValueKind::List)
@@ -382,6 +404,7 @@ void TReader::ApplyValue(const TComponent& component, TPersistent& target,
             TStringList lines;
             for (const auto& item : value.Items) lines.Add(item);
             property.SetStrings(target, lines);
+            Record(value.Items);
             return;
         }
         case TPropertyKind::Event:
@@ -441,6 +464,7 @@ void TReader::ApplyOrdinal(const TComponent& component, TPersistent& target,
             return;
     }
     property.SetOrdinal(target, number);
+    Record(number);
 }
 
 void TReader::ApplyEvent(const TComponent& component, TPersistent& target,
@@ -455,6 +479,7 @@ void TReader::ApplyEvent(const TComponent& component, TPersistent& target,
                   "unknown event handler '" + value.Text + "' for " + property.Name);
         binding.Handler = found->second;
     }
+    Record(binding);
     property.SetEvent(target, std::move(binding));
 }
 
@@ -568,9 +593,9 @@ void TReader::ExpectSymbol(char symbol) {
 }  // namespace
 
 std::unique_ptr<TForm> ReadForm(std::string_view Text, const std::string& FileName,
-                                const TFormReadOptions& Options) {
+                                const TFormReadOptions& Options, TFormRecipe* Recipe) {
     if (!LooksLikeFormFile(Text)) throw EFormFileError(FileName, "not a form file");
-    return TReader(Text, FileName, Options).ReadRoot();
+    return TReader(Text, FileName, Options, Recipe).ReadRoot();
 }
 
 }  // namespace wb

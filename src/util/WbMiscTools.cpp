@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -368,6 +369,36 @@ std::string WbGenerateServerImage(const TBitmap& Bitmap, int32_t Width, int32_t 
     } catch (...) {
         return "";
     }
+}
+
+std::string WbGenerateDataImage(const TBitmap& Bitmap, int32_t Width, int32_t Height, bool Stretch) {
+    try {
+        std::unique_ptr<TBitmap> stretched;
+        if (Stretch) stretched = StretchedCopy(Bitmap, Width, Height);
+        TMemoryStream gif;
+        WbGifToStream(Stretch ? *stretched : Bitmap, gif);
+        const std::string_view bytes(reinterpret_cast<const char*>(gif.Memory()),
+                                     static_cast<size_t>(gif.Size()));
+        return "data:image/gif;base64," + WbBase64(bytes);
+    } catch (...) {
+        return "";
+    }
+}
+
+std::string WbBase64(std::string_view Bytes) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((Bytes.size() + 2) / 3 * 4);
+    for (size_t at = 0; at < Bytes.size(); at += 3) {
+        const size_t count = std::min<size_t>(3, Bytes.size() - at);
+        uint32_t group = 0;
+        for (size_t i = 0; i < 3; ++i)
+            group = group << 8 | (i < count ? static_cast<uint8_t>(Bytes[at + i]) : 0u);
+        for (size_t i = 0; i < 4; ++i)
+            text += i <= count ? kAlphabet[(group >> (18 - 6 * i)) & 0x3F] : '=';
+    }
+    return text;
 }
 
 void WbCleanupTempResources(int32_t AgeMinutes, int32_t MaxCount) {

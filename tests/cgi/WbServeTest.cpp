@@ -1,6 +1,8 @@
 #include "wbforms/cgi/WbServe.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -8,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/FastCGIClient.h"
 
@@ -155,6 +162,227 @@ TEST(WbIsFastCGI, OnlyAListeningSocketOnStandardInput) {
     unlink(path.c_str());
     dup2(saved, STDIN_FILENO);
     close(saved);
+}
+
+// ---- Serving on an address of its own ----
+
+// A program listening on 127.0.0.1 in a process of its own. A request with x=hold reports the
+// process that took it on Entered and waits for a byte on Release before it answers, so that a
+// test can act while requests are in flight.
+class TListeningServer {
+public:
+    explicit TListeningServer(int Workers) : FPort(test::TFastCGIApplication::FreePort()) {
+        std::signal(SIGPIPE, SIG_IGN);  // a server that is gone fails the write instead
+        EXPECT_EQ(pipe(FEntered), 0);
+        EXPECT_EQ(pipe(FRelease), 0);
+        std::fflush(nullptr);
+        FPid = fork();
+        if (FPid == 0) {
+            const int entered = FEntered[1], release = FRelease[0];
+            const auto hold = [entered, release](TWbCGI& CGI, const TWbCGIRequest& Request) {
+                if (CGI.FormVar("x", "") != "hold") return Echo(CGI, Request);
+                const int32_t pid = getpid();
+                char byte = 0;
+                if (write(entered, &pid, sizeof pid) != sizeof pid || read(release, &byte, 1) != 1)
+                    throw Exception("the test went away");
+                CGI.Send("held by " + std::to_string(pid));
+            };
+            _exit(WbServeRequests("echo", hold, {"127.0.0.1:" + std::to_string(FPort), Workers}));
+        }
+        // Only the server's processes write to Entered and read Release: a server that is gone
+        // ends the test's reads and writes instead of leaving them waiting.
+        close(FEntered[1]);
+        close(FRelease[0]);
+        FEntered[1] = FRelease[0] = -1;
+        EXPECT_TRUE(test::TFastCGIApplication::WaitListening(FPort)) << "the server does not listen";
+    }
+    ~TListeningServer() {
+        if (FPid > 0) {
+            kill(FPid, SIGKILL);
+            waitpid(FPid, nullptr, 0);
+        }
+        for (const int end : {FEntered[0], FEntered[1], FRelease[0], FRelease[1]})
+            if (end >= 0) close(end);
+    }
+
+    test::TFastCGIAnswer Request(const std::string& Query) const {
+        const int connection = test::TFastCGIApplication::ConnectTCP(FPort);
+        if (connection < 0) return {};
+        return test::TFastCGIApplication::RequestOn(connection, Get(Query));
+    }
+    // The process that took a held request.
+    pid_t Entered() const {
+        int32_t pid = 0;
+        EXPECT_EQ(read(FEntered[0], &pid, sizeof pid), static_cast<ssize_t>(sizeof pid));
+        return pid;
+    }
+    void Release(int Count) const {
+        EXPECT_EQ(write(FRelease[1], std::string(Count, 'r').data(), Count), Count);
+    }
+    // The exit status after SIGTERM, -1 when the program did not exit by itself.
+    int Stop() {
+        kill(FPid, SIGTERM);
+        return Wait();
+    }
+    int Wait() {
+        int status = 0;
+        waitpid(FPid, &status, 0);
+        FPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t Pid() const { return FPid; }
+    int Port() const { return FPort; }
+
+private:
+    int FPort;
+    pid_t FPid = -1;
+    int FEntered[2] = {-1, -1};
+    int FRelease[2] = {-1, -1};
+};
+
+// True once Process has SIGTERM waiting to be handled.
+bool TermPending(pid_t Process) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        std::ifstream status("/proc/" + std::to_string(Process) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
+            if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+TEST(WbServeRequests, ListensOnATCPAddressForAnyNumberOfRequests) {
+    TListeningServer server(1);
+    for (const char* x : {"1", "2", "3"}) {
+        SCOPED_TRACE(x);
+        const test::TFastCGIAnswer answer = server.Request(std::string("x=") + x);
+        EXPECT_TRUE(answer.Ended);
+        EXPECT_EQ(answer.Out, "Content-Type: text/html\r\n\r\nx=" + std::string(x) +
+                                  " y=none script=/fcgi/echo\r\n");
+    }
+    EXPECT_EQ(server.Request("fail=bad").Out,
+              "Status: 400 Bad Request\r\nContent-Type: text/plain\r\n\r\n"
+              "no such thing as 'bad'\r\n");
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(test::TFastCGIApplication::ConnectTCP(server.Port()), -1);
+}
+
+// SIGTERM lets every request in flight finish, then the program ends with 0; with workers,
+// the first process passes the signal on to each.
+TEST(WbServeRequests, StopFinishesTheRequestsInFlight) {
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        TListeningServer server(workers);
+        std::vector<std::thread> clients;
+        std::vector<test::TFastCGIAnswer> answers(workers);
+        for (int i = 0; i < workers; ++i)
+            clients.emplace_back([&server, &answers, i] { answers[i] = server.Request("x=hold"); });
+        std::set<pid_t> serving;
+        for (int i = 0; i < workers; ++i) serving.insert(server.Entered());
+        EXPECT_EQ(serving.size(), static_cast<size_t>(workers)) << "one request per process";
+        kill(server.Pid(), SIGTERM);
+        for (const pid_t process : serving) EXPECT_TRUE(TermPending(process));
+        server.Release(workers);
+        for (auto& client : clients) client.join();
+        for (const auto& answer : answers) {
+            EXPECT_TRUE(answer.Ended);
+            EXPECT_EQ(answer.Out.rfind("Content-Type: text/html\r\n\r\nheld by ", 0), 0u)
+                << answer.Out;
+        }
+        EXPECT_EQ(server.Wait(), 0);
+    }
+}
+
+TEST(WbServeRequests, AWorkerThatEndsIsReplaced) {
+    TListeningServer server(2);
+    std::thread first([&server] { server.Request("x=hold"); });
+    const pid_t lost = server.Entered();
+    kill(lost, SIGKILL);
+    first.join();
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 2; ++i) clients.emplace_back([&server] { server.Request("x=hold"); });
+    const std::set<pid_t> serving{server.Entered(), server.Entered()};
+    server.Release(2);
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(serving.size(), 2u);
+    EXPECT_EQ(serving.count(lost), 0u);
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+struct TListenFailure {
+    const char* name;
+    std::string listen;       // the option
+    std::string environment;  // WBFORMS_LISTEN
+    std::string workers;      // WBFORMS_WORKERS
+    std::string expected;     // on standard error
+};
+
+// Runs WbServeRequests with the failure's options in a process of its own: its exit status
+// and standard error.
+TCGIRun RunListening(const TListenFailure& Failure) {
+    int err[2];
+    EXPECT_EQ(pipe(err), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(err[1], STDERR_FILENO);
+        close(err[0]);
+        setenv("WBFORMS_LISTEN", Failure.environment.c_str(), 1);
+        setenv("WBFORMS_WORKERS", Failure.workers.c_str(), 1);
+        _exit(WbServeRequests("echo", Echo, {Failure.listen, 0}));
+    }
+    close(err[1]);
+    TCGIRun run;
+    run.Err = ReadAll(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(WbServeRequests, AnAddressThatCannotBeListenedOnIsAClearError) {
+    const int taken = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string inUse = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const TListenFailure cases[] = {
+        {"in use", inUse, "", "", "echo: cannot listen on '" + inUse + "': Address already in use\n"},
+        {"in use, from the environment", "", inUse, "",
+         "echo: cannot listen on '" + inUse + "': Address already in use\n"},
+        {"not an address of this machine", "192.0.2.1:9000", "", "",
+         "echo: cannot listen on '192.0.2.1:9000': Cannot assign requested address\n"},
+        {"a name, which is not looked up", "backend.example:9000", "", "",
+         "echo: cannot listen on 'backend.example:9000': 'backend.example' is not an IPv4 "
+         "address; give an address, 'localhost' or '*' (names are not looked up)\n"},
+        {"not an IPv6 address", "[::g]:9000", "", "",
+         "echo: cannot listen on '[::g]:9000': '::g' is not an IPv6 address\n"},
+        {"no port", "127.0.0.1", "", "", "echo: cannot listen on '127.0.0.1': expected HOST:PORT\n"},
+        {"port 0", "127.0.0.1:0", "", "",
+         "echo: cannot listen on '127.0.0.1:0': the port must be a number from 1 to 65535\n"},
+        {"port past 65535", ":65536", "", "",
+         "echo: cannot listen on ':65536': the port must be a number from 1 to 65535\n"},
+        {"IPv6 without brackets", "::1:9000", "", "",
+         "echo: cannot listen on '::1:9000': write an IPv6 address in brackets: "
+         "[ADDRESS]:PORT\n"},
+        {"too many workers", "", "127.0.0.1:1", "17",
+         "echo: WBFORMS_WORKERS must be a number from 1 to 16, not '17'\n"},
+        {"workers not a number", "", "127.0.0.1:1", "two",
+         "echo: WBFORMS_WORKERS must be a number from 1 to 16, not 'two'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCGIRun run = RunListening(c);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, c.expected);
+    }
+    close(taken);
 }
 
 }  // namespace

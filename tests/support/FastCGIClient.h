@@ -4,6 +4,8 @@
 // (a listening Unix socket as its standard input) and sends it requests, one connection each.
 
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -67,6 +69,13 @@ public:
         const sockaddr_un address = Address();
         if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             throw std::runtime_error("cannot connect to " + FPath);
+        return RequestOn(connection, Params, Body);
+    }
+
+    // Sends the request on an open connection, reads the answer and closes the connection.
+    static TFastCGIAnswer RequestOn(int connection,
+                                    const std::vector<std::pair<std::string, std::string>>& Params,
+                                    const std::string& Body = "") {
         std::string params;
         for (const auto& [name, value] : Params) {
             AppendLength(params, name.size());
@@ -82,6 +91,45 @@ public:
         TFastCGIAnswer answer = ReadAnswer(connection);
         close(connection);
         return answer;
+    }
+
+    // A loopback port that nobody listened on a moment ago.
+    static int FreePort() {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        close(probe);
+        return ntohs(address.sin_port);
+    }
+
+    // Waits (5 s at most) until something listens on 127.0.0.1:Port.
+    static bool WaitListening(int Port) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            const int probe = ConnectTCP(Port);
+            if (probe >= 0) {
+                close(probe);
+                return true;
+            }
+            usleep(10000);
+        }
+        return false;
+    }
+
+    // A connection to a FastCGI application listening on 127.0.0.1:Port; -1 when none answers.
+    static int ConnectTCP(int Port) {
+        const int connection = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(Port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return connection;
+        close(connection);
+        return -1;
     }
 
 private:

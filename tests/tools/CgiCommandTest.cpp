@@ -1,6 +1,7 @@
 // Runs the built command as a web server would: wbforms cgi, as a CGI program and as a FastCGI
 // application.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,10 +228,76 @@ TEST(CgiCommand, ServesFastCGIRequestsOneAfterTheOther) {
     EXPECT_EQ(fresh.Err, "");
 }
 
+// As a FastCGI server of its own: request after request on its TCP address, the form file read
+// again once it changed, and SIGTERM ends it with 0.
+TEST(CgiCommand, ListensOnATCPAddress) {
+    const auto form = [](const std::string& Title) {
+        return "object F: TForm\n  object P: TWbPage\n    Width = 100\n    Height = 50\n"
+               "    PageTitle = '" + Title + "'\n  end\nend\n";
+    };
+    const std::string file = WriteTemp("listen.dfm", form("First"));
+    const int port = test::TFastCGIApplication::FreePort();
+    std::fflush(nullptr);
+    const pid_t server = fork();
+    if (server == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        execl(WBFORMS_COMMAND, "wbforms", "cgi", file.c_str(), "--listen", address.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_TRUE(test::TFastCGIApplication::WaitListening(port));
+    const auto title = [port] {
+        const int connection = test::TFastCGIApplication::ConnectTCP(port);
+        const std::string page =
+            test::TFastCGIApplication::RequestOn(connection, {{"REQUEST_METHOD", "GET"}}).Out;
+        const size_t start = page.find("<TITLE>"), end = page.find("</TITLE>");
+        return start == std::string::npos ? page : page.substr(start + 7, end - start - 7);
+    };
+    EXPECT_EQ(title(), "First");
+    EXPECT_EQ(title(), "First");
+    WriteTemp("listen.dfm", form("Changed"));
+    EXPECT_EQ(title(), "Changed");
+    kill(server, SIGTERM);
+    int status = -1;
+    waitpid(server, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(CgiCommand, ServingOptionsAreChecked) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string error;  // the first line on standard error
+    } cases[] = {
+        {"no address", {"cgi", kExample, "--listen"}, 2, "wbforms: --listen needs an address HOST:PORT"},
+        {"no workers", {"cgi", kExample, "--listen", ":9", "--workers"}, 2,
+         "wbforms: --workers needs a number"},
+        {"no worker", {"cgi", kExample, "--workers", "0"}, 2,
+         "wbforms: --workers needs a number from 1 to 16"},
+        {"too many workers", {"cgi", kExample, "--workers", "17"}, 2,
+         "wbforms: --workers needs a number from 1 to 16"},
+        {"an address that cannot be listened on", {"cgi", kExample, "--listen", "127.0.0.1:0"}, 1,
+         "wbforms: cannot listen on '127.0.0.1:0': the port must be a number from 1 to 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = RunCgi(c.args, {});
+        EXPECT_EQ(run.Status, c.status);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err.substr(0, run.Err.find('\n')), c.error);
+    }
+}
+
 TEST(CgiCommand, HelpGoesToStandardOutput) {
     const TRun run = RunCgi({"cgi", "--help"}, {});
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out.rfind("usage: wbforms cgi [FORM] [--component NAME]\n", 0), 0u);
+    EXPECT_EQ(run.Out.rfind("usage: wbforms cgi [FORM] [--component NAME] [--reload] "
+                            "[--listen HOST:PORT [--workers N]]\n",
+                            0),
+              0u);
 }
 
 }  // namespace

@@ -316,6 +316,63 @@ TEST_F(ServerImages, FailuresGiveTheEmptyStringAndLeaveNoFile) {
     EXPECT_FALSE(std::filesystem::exists("wbforms-no-such-directory"));
 }
 
+TEST(WbMiscTools, Base64PadsTheLastGroup) {
+    const struct {
+        std::string bytes, expected;
+    } cases[] = {
+        {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},
+        {"foo", "Zm9v"},   {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xFB\xFF\x00\x3E", 4), "+/8APg=="},  // both extra letters, a zero byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(WbBase64(c.bytes), c.expected);
+    }
+}
+
+std::vector<uint8_t> FromBase64(const std::string& Text) {
+    const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : Text) {
+        if (c == '=') break;
+        bits = bits << 6 | static_cast<uint32_t>(alphabet.find(c));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
+// The picture of a data: address is the one WbGenerateServerImage would write, and no file is
+// made for it.
+TEST_F(ServerImages, DataImageCarriesTheGifInTheAddress) {
+    const TBitmap bitmap = test::IndexedBitmap(2, 2, [](int x, int y) { return y * 2 + x; }, {clRed, clLime, clBlue, clYellow});
+    const std::string prefix = "data:image/gif;base64,";
+    const std::string plain = WbGenerateDataImage(bitmap, 999, 999, false);
+    ASSERT_EQ(plain.rfind(prefix, 0), 0u) << plain;
+    const auto decoded = test::DecodeGif(FromBase64(plain.substr(prefix.size())));
+    ASSERT_EQ(decoded.Error, 0);
+    EXPECT_EQ(test::ColorsOf(decoded), test::ColorsOf(bitmap));
+    const std::string file = WbGenerateServerImage(bitmap, 999, 999, false);
+    EXPECT_EQ(FromBase64(plain.substr(prefix.size())),
+              test::ReadFileBytes(Images() + "/" + file.substr(5)));
+    std::filesystem::remove(Images() + "/" + file.substr(5));
+
+    const auto stretched = test::DecodeGif(
+        FromBase64(WbGenerateDataImage(bitmap, 4, 3, true).substr(prefix.size())));
+    EXPECT_EQ(stretched.Width, 4);
+    EXPECT_EQ(stretched.Height, 3);
+    EXPECT_EQ(WbGenerateDataImage(bitmap, 0, 3, true), "");
+    EXPECT_EQ(WbGenerateDataImage(TBitmap(), 0, 0, false), "");
+    EXPECT_EQ(Names(Images()), std::vector<std::string>{});
+}
+
 TEST_F(ServerImages, MakesEveryMissingLevelAndJoinsAPathWithoutSeparatorAsIs) {
     WbSetInternalImagePath(dir.File("a/b/c/"));
     EXPECT_NE(WbGenerateServerImage(test::NoiseBitmap(2, 2, 3), 0, 0, false), "");

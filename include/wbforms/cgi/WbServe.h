@@ -36,7 +36,33 @@ bool WbIsFastCGI();
 // else. SIGPIPE is ignored from the first call on, so a server that goes away makes writes
 // fail instead of ending the program.
 //
-// Returns the exit status for main: 1 when the request of a CGI program failed, otherwise 0.
+//
+// A FastCGI application can also listen on a TCP address of its own, for web servers on other
+// machines (see TWbServeOptions); it then serves until SIGTERM or SIGINT, which let the request
+// in flight finish and end the program with 0. The same signals end a FastCGI application that
+// the server started in the same way.
+//
+// Returns the exit status for main: 1 when the request of a CGI program failed or the address
+// cannot be listened on (the message goes to standard error), otherwise 0. The options come
+// from the environment: WBFORMS_LISTEN and WBFORMS_WORKERS.
 int WbServeRequests(const std::string& Program, const TWbRequestHandler& Handler);
+
+// How a program serves FastCGI on an address of its own.
+struct TWbServeOptions {
+    // "HOST:PORT": an IPv4 address, "[IPv6 address]", "localhost", or "" or "*" for every IPv4
+    // address of the machine, then the port (1 to 65535). Host names are not looked up. Empty: the environment variable
+    // WBFORMS_LISTEN; when that is not set either, the program serves as it was started (CGI,
+    // or FastCGI on the socket the server gave it).
+    std::string Listen;
+    // Processes answering on the address, each one request at a time (1 to kWbMaxWorkers). 0:
+    // the environment variable WBFORMS_WORKERS, or 1. With more than one, the first process
+    // starts the others, starts a new one when one ends unexpectedly, and passes SIGTERM on.
+    int Workers = 0;
+};
+
+inline constexpr int kWbMaxWorkers = 16;
+
+int WbServeRequests(const std::string& Program, const TWbRequestHandler& Handler,
+                    const TWbServeOptions& Options);
 
 }  // namespace wb

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "wbforms/formfile/FormReader.h"
+#include "wbforms/formfile/FormRecipe.h"
 #include "wbforms/formfile/FormWriter.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/Forms.h"
@@ -28,11 +29,16 @@ class TFormFile {
 public:
     // Reads the form file FileName (ReadFormFileText, up to Options.MaxFileSize bytes). Raises
     // EFormFileError naming the file, line and column of a fault in it, EInOutError when the
-    // file cannot be read or is too large.
-    static TFormFile Load(const std::string& FileName, const TFormReadOptions& Options = {});
+    // file cannot be read or is too large. Given a Recipe, fills it with the steps that make the
+    // same form again (Make).
+    static TFormFile Load(const std::string& FileName, const TFormReadOptions& Options = {},
+                          TFormRecipe* Recipe = nullptr);
     // Reads a form from Text; FileName is the name that messages give.
     static TFormFile Parse(std::string_view Text, std::string FileName,
-                           const TFormReadOptions& Options = {});
+                           const TFormReadOptions& Options = {}, TFormRecipe* Recipe = nullptr);
+    // A new form made from Recipe, as the reading that filled it made it; FileName is the name
+    // that messages give.
+    static TFormFile Make(const TFormRecipe& Recipe, std::string FileName);
 
     TForm& Form() const { return *FForm; }
     const std::string& FileName() const { return FFileName; }

@@ -12,6 +12,8 @@
 
 namespace wb {
 
+class TFormRecipe;
+
 // Orders handler names without regard to case, as a form file names them.
 struct TTextLess {
     bool operator()(std::string_view A, std::string_view B) const;
@@ -47,8 +49,9 @@ inline constexpr int kMaxFormDepth = 100;
 // setters in file order, while its component state holds csLoading.
 //
 // Raises EFormFileError naming the file, line and column of the first fault; nothing it created is
-// left behind.
+// left behind. Given a Recipe, it notes there every step it takes, to make the form again.
 std::unique_ptr<TForm> ReadForm(std::string_view Text, const std::string& FileName,
-                                const TFormReadOptions& Options = {});
+                                const TFormReadOptions& Options = {},
+                                TFormRecipe* Recipe = nullptr);
 
 }  // namespace wb

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "wbforms/graphics/Bitmaps.h"
 #include "wbforms/graphics/Canvas.h"
@@ -91,6 +92,15 @@ void WbRandSeed(uint64_t Seed);
 // name that is taken draws a new one, so no file is ever overwritten. Any failure gives "" and
 // leaves no file behind.
 std::string WbGenerateServerImage(const TBitmap& Bitmap, int32_t Width, int32_t Height, bool Stretch);
+
+// The same picture without a file: the GIF itself in a "data:image/gif;base64,..." address, to
+// give an image component where the address of WbGenerateServerImage would go. Nothing is
+// written, so nothing needs cleaning up and any web server in front of any process can serve
+// the page; the page grows by four thirds of the GIF's size. Any failure gives "".
+std::string WbGenerateDataImage(const TBitmap& Bitmap, int32_t Width, int32_t Height, bool Stretch);
+
+// Bytes in base64 (the standard alphabet, padded with "="), as a data: address carries them.
+std::string WbBase64(std::string_view Bytes);
 
 // Deletes, in the internal image path, files matching "AG*.gif" that are older than AgeMinutes,
 // at most MaxCount of them. Files that cannot be deleted (directories, write-protected files)
