@@ -262,6 +262,9 @@ object OrderForm: TOrderForm
           Top = 120
           Width = 190
           Height = 120
+          HTMLInside.Strings = (
+            'A clock runs here in browsers that run Java applets; '
+            'today''s browsers show this text instead.')
           Code = 'Clock.class'
           CodeBase = 'classes'
           InstanceName = 'clock1'

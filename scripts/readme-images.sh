@@ -6,8 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 form=examples/order.dfm
-page=$(mktemp --suffix=.html)
-trap 'rm -f "$page"' EXIT
+# The page goes into a directory of its own, with the logo its relative address asks for.
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+page=$dir/order.html
+mkdir "$dir/images"
+cp build/examples/images/logo.gif "$dir/images/logo.gif"
 
 build/tools/wbforms preview "$form" -o examples/order-preview.png
 build/tools/wbforms render "$form" >"$page"

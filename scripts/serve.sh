@@ -11,9 +11,9 @@ cd "$(dirname "$0")/.."
 port=${1:-${PORT:-8080}}
 build=$(realpath "${BUILD:-build}")
 run=$(realpath -m "${WBFORMS_RUN:-$build/server}")
-for program in "$build/examples/order_cgi" "$build/tools/wbforms"; do
-  if [[ ! -x $program ]]; then
-    echo "serve.sh: $program is missing; build first (scripts/build.sh build)" >&2
+for needed in "$build/examples/order_cgi" "$build/tools/wbforms" "$build/examples/images/logo.gif"; do
+  if [[ ! -e $needed ]]; then
+    echo "serve.sh: $needed is missing; build first (scripts/demo.sh builds what is served)" >&2
     exit 1
   fi
 done

@@ -34,7 +34,8 @@ constexpr const char* kUsage =
     "  --fit -o OUT    write the form to OUT with every departing component fitted: a text\n"
     "                  field, text area or list box gets the largest Size, Columns/Rows or\n"
     "                  ListSize that fits its box, any other component the browser's size;\n"
-    "                  measures and fits again until nothing departs\n"
+    "                  measures and fits again until nothing departs; standard error says\n"
+    "                  what was written\n"
     "\n"
     "Exit status: 0 every component agrees with its design, 1 some do not (or the page cannot\n"
     "be measured), 2 a wrong command line.\n";
@@ -115,6 +116,7 @@ int Fit(const TArguments& parsed, const wb::TFormFile& file, wb::TWbCustomContai
     std::cout << result.Report;
     std::cout.flush();
     file.Save(parsed.Output);
+    ReportWritten(parsed.Output, "the form, fitted");
     return result.Agrees ? kSuccess : kBadInput;
 }
 

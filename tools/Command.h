@@ -38,6 +38,10 @@ void ReportError(const std::string& Message);
 // false.
 bool WriteOutputFile(const std::string& FileName, std::string_view Bytes);
 
+// Says on standard error what a command wrote, once the file is complete: "wrote out.png (660 x
+// 560 pixels)". Standard error, so that a command's standard output stays what it produces.
+void ReportWritten(const std::string& What, const std::string& Detail);
+
 // The reason of a failure to open or create a file: the stream's message without its
 // "Cannot open file "NAME": " (the caller names the file itself).
 inline std::string FileErrorReason(const std::exception& Error, const std::string& FileName) {

@@ -35,7 +35,10 @@ int RunGif(const std::vector<std::string>& Args) {
     }
     const std::string_view bytes(reinterpret_cast<const char*>(gif.Memory()),
                                  static_cast<size_t>(gif.Size()));
-    return WriteOutputFile(output, bytes) ? kSuccess : kBadInput;
+    if (!WriteOutputFile(output, bytes)) return kBadInput;
+    ReportWritten(output, std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()) +
+                              " pixels, " + std::to_string(bytes.size()) + " bytes");
+    return kSuccess;
 }
 
 }  // namespace
@@ -48,7 +51,8 @@ extern const Command kGifCommand = {
     "Reads the Windows bitmap IN.bmp (1, 4, 8, 16, 24 or 32 bits per pixel) and writes it as the\n"
     "GIF87a file OUT.gif, replacing a file of that name only once it is complete (a failed write\n"
     "leaves the old file as it was). A picture of more than 256 colours is\n"
-    "reduced to 256. A bitmap wider or taller than 65535 pixels is refused.\n",
+    "reduced to 256. A bitmap wider or taller than 65535 pixels is refused. Standard error says\n"
+    "what was written.\n",
     RunGif,
 };
 

@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "component palette: one line per class with its palette page, the class and the name of its\n"
     "palette bitmap. With --export DIR, also writes each palette bitmap to DIR as NAME.bmp (a\n"
     "32 x 32 bitmap of 16 colours); DIR is made when it is missing. Each file is replaced only\n"
-    "once its new contents are complete: a failed write leaves the old file as it was.\n";
+    "once its new contents are complete: a failed write leaves the old file as it was. Standard\n"
+    "error says how many bitmaps were written where.\n";
 
 std::string ParseArguments(const std::vector<std::string>& args) {
     std::string exportDir;
@@ -86,6 +87,8 @@ int Run(const std::vector<std::string>& args) {
             if (!WriteBitmapFile(exportDir + "/" + entry.BitmapName + ".bmp",
                                  wb::WbFindPaletteBitmap(entry.BitmapName)))
                 return kBadInput;
+        ReportWritten(exportDir + "/NAME.bmp", std::to_string(palette.size()) +
+                                                   " palette bitmaps, 32 x 32 pixels each");
     }
     const std::string text = Listing(palette);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||

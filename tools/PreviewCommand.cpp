@@ -1,4 +1,7 @@
 // wbforms preview FORM -o OUT.png [--component NAME]: the design-time preview of a form file.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +23,11 @@ constexpr const char* kUsage =
     "Loads the form file FORM and paints it as the form designer shows it: every component\n"
     "paints its own preview in its rectangle, children over their parents, on the form's\n"
     "colour. With --component, only the component NAME and what lies inside it are painted.\n"
+    "A form without its own Width or Height is as wide or as tall as its components reach.\n"
     "The picture is written as the PNG file OUT.png, replacing a file of that name only once it\n"
     "is complete (a failed write leaves the old file as it was). A picture\n"
-    "wider or taller than 8192 pixels is refused. Event handlers named in the form are ignored.\n";
+    "wider or taller than 8192 pixels is refused. Event handlers named in the form are ignored.\n"
+    "Standard error says what was written.\n";
 
 // The largest picture a preview makes, across and down.
 constexpr int32_t kLargestSide = 8192;
@@ -56,9 +61,26 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
+// A form file written by hand, or by a program, often leaves out the form's own size: the
+// page then is as large as what is on it, as a browser shows it.
+void SizeByComponents(wb::TControl& form) {
+    auto* container = dynamic_cast<wb::TWinControl*>(&form);
+    if (container == nullptr || (form.Width() > 0 && form.Height() > 0)) return;
+    int64_t right = 0, bottom = 0;
+    for (int32_t i = 0; i < container->ControlCount(); ++i) {
+        const wb::TControl& child = *container->Controls(i);
+        right = std::max(right, int64_t{child.Left()} + child.Width());
+        bottom = std::max(bottom, int64_t{child.Top()} + child.Height());
+    }
+    const auto clamp = [](int64_t value) { return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX)); };
+    form.SetBounds(form.Left(), form.Top(), form.Width() > 0 ? form.Width() : clamp(right),
+                   form.Height() > 0 ? form.Height() : clamp(bottom));
+}
+
 wb::TControl& ChooseControl(const wb::TFormFile& file, const std::string& name) {
-    if (name.empty()) return file.Form();
-    return file.Find<wb::TControl>(name);
+    if (!name.empty()) return file.Find<wb::TControl>(name);
+    SizeByComponents(file.Form());
+    return file.Form();
 }
 
 // The control's picture; a control without area, or too large a one, is bad input.
@@ -82,16 +104,21 @@ int Run(const std::vector<std::string>& args) {
     // The package starts before its forms load, as in the host.
     wb::WbMiscToolsStart();
     wb::TMemoryStream png;
+    std::string size;
     try {
         const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
-        wb::SavePngToStream(Paint(file, ChooseControl(file, parsed.Component)), png);
+        const wb::TBitmap picture = Paint(file, ChooseControl(file, parsed.Component));
+        size = std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " pixels";
+        wb::SavePngToStream(picture, png);
     } catch (const wb::Exception& e) {
         ReportError(e.Message());
         return kBadInput;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(png.Memory()),
                                  static_cast<size_t>(png.Size()));
-    return WriteOutputFile(parsed.Output, bytes) ? kSuccess : kBadInput;
+    if (!WriteOutputFile(parsed.Output, bytes)) return kBadInput;
+    ReportWritten(parsed.Output, size);
+    return kSuccess;
 }
 
 }  // namespace

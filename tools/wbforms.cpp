@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "formfile/Spelling.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/SysUtils.h"
 #include "wbforms/util/WbVersion.h"
@@ -23,6 +24,10 @@ bool WriteOutputFile(const std::string& FileName, std::string_view Bytes) {
         ReportError(e.Message());
         return false;
     }
+}
+
+void ReportWritten(const std::string& What, const std::string& Detail) {
+    std::cerr << "wrote " << What << " (" << Detail << ")\n";
 }
 
 extern const Command kRenderCommand;
@@ -56,7 +61,11 @@ void PrintUsage(std::ostream& out) {
            "Commands:\n";
     for (const Command* command : kCommands)
         if (command != nullptr) out << "  " << command->Name << "\t" << command->Summary << '\n';
-    out << "\nRun 'wbforms COMMAND --help' for the usage of a command.\n";
+    out << "  help\tshow the usage of wbforms or of one command\n"
+           "\n"
+           "Run 'wbforms help COMMAND' (or 'wbforms COMMAND --help') for the usage of a command,\n"
+           "'wbforms --version' for the version. Commands that write files say on standard error\n"
+           "what they wrote; render, format and cgi write their output to standard output only.\n";
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -65,23 +74,53 @@ const Command* FindCommand(const std::string& name) {
     return nullptr;
 }
 
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const Command* command : kCommands)
+        if (command != nullptr) names.emplace_back(command->Name);
+    names.emplace_back("help");
+    return names;
+}
+
+void ReportUnknownCommand(const std::string& name) {
+    ReportError("unknown command '" + name + "'" + wb::DidYouMean(name, CommandNames()));
+    PrintUsage(std::cerr);
+}
+
+// wbforms help [COMMAND]: the same text as --help, on standard output.
+int Help(const std::vector<std::string>& args) {
+    if (args.size() > 1) {
+        ReportError("help takes at most one command");
+        PrintUsage(std::cerr);
+        return kUsageError;
+    }
+    if (args.empty() || args[0] == "help") {
+        PrintUsage(std::cout);
+        return kSuccess;
+    }
+    const Command* command = FindCommand(args[0]);
+    if (command == nullptr) {
+        ReportUnknownCommand(args[0]);
+        return kUsageError;
+    }
+    std::cout << command->Usage;
+    return kSuccess;
+}
+
 int Dispatch(const std::vector<std::string>& args) {
     if (args.empty()) {
         PrintUsage(std::cerr);
         return kUsageError;
     }
-    if (args[0] == "--help" || args[0] == "-h") {
-        PrintUsage(std::cout);
-        return kSuccess;
-    }
+    if (args[0] == "--help" || args[0] == "-h") return Help({});
+    if (args[0] == "help") return Help({args.begin() + 1, args.end()});
     if (args[0] == "--version") {
         std::cout << "wbforms " << WBFORMS_VERSION << '\n';
         return kSuccess;
     }
     const Command* command = FindCommand(args[0]);
     if (command == nullptr) {
-        ReportError("unknown command '" + args[0] + "'");
-        PrintUsage(std::cerr);
+        ReportUnknownCommand(args[0]);
         return kUsageError;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());

@@ -8,10 +8,11 @@
 #include <wbforms/content/WbText.h>
 #include <wbforms/core/WbPage.h>
 #include <wbforms/formfile/FormFile.h>
+#include <wbforms/package/WbPackage.h>
 #include <wbforms/util/WbMiscTools.h>
 
 int main() try {
-    wb::WbMiscToolsStart();
+    const wb::TWbPackageRun package;  // the run-time, started until main returns
     const wb::TFormFile form = wb::TFormFile::Load("greeting.dfm", {.IgnoreEvents = true});
     wb::TWbCGI cgi(nullptr);
     // A value from the request is text as typed: escaped before it goes into the page.

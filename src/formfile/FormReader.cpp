@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formfile/FormLexer.h"
+#include "formfile/Spelling.h"
 #include "wbforms/formfile/FormRecipe.h"
 #include "wbforms/formfile/Published.h"
 #include "wbforms/host/Controls.h"
@@ -63,6 +64,47 @@ std::string NameList(std::span<const char* const> names) {
         list += name;
     }
     return list;
+}
+
+// A form file starts, after blanks, with the word that opens its root object. Anything else is
+// some other file given by mistake, which deserves to be named as such rather than have its first
+// odd character reported.
+bool IsIdentifierChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool LooksLikeFormFile(std::string_view text) {
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    size_t end = start;
+    while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+    const std::string_view word = text.substr(start, end - start);
+    return SameText(word, "object") || SameText(word, "inherited") || SameText(word, "inline");
+}
+
+// The classes a form file can create, for suggestions.
+std::vector<std::string> CreatableClassNames() {
+    std::vector<std::string> names;
+    for (const TPublishedClass* published : PublishedClasses())
+        if (published->Factory() != nullptr) names.push_back(published->Name());
+    return names;
+}
+
+std::vector<std::string> PropertyNames(const TPublishedClass& published) {
+    std::vector<std::string> names;
+    for (const TPropertyInfo* property : published.Properties()) names.push_back(property->Name);
+    return names;
+}
+
+// "; did you mean 'Font.Color'?": the closest names of the level where the path went wrong,
+// shown with the part of the path that was right.
+std::string SuggestProperty(const std::vector<std::string>& parts, size_t wrong,
+                            const std::vector<std::string>& names) {
+    const std::vector<std::string> closest = ClosestNames(parts[wrong], names);
+    std::vector<std::string> paths;
+    const std::string prefix = wrong == 0 ? std::string() : Join(parts, wrong) + ".";
+    for (const std::string& name : closest) paths.push_back(prefix + name);
+    return paths.empty() ? std::string() : DidYouMean(prefix + parts[wrong], paths);
 }
 
 // One object line with its name and class.
@@ -230,7 +272,9 @@ void TReader::ReadChild(TComponent& parent) {
     ++FDepth;
     const THeader header = ReadHeader();
     const TPublishedClass* childClass = FindPublishedClass(header.ClassName);
-    if (childClass == nullptr) Error(header.Position, "unknown class '" + header.ClassName + "'");
+    if (childClass == nullptr)
+        Error(header.Position, "unknown class '" + header.ClassName + "'" +
+                                   DidYouMean(header.ClassName, CreatableClassNames()));
     if (childClass->Factory() == nullptr)
         Error(header.Position, "class '" + childClass->Name() + "' cannot be created in a form");
     TComponent& child = CreateChild(header, *childClass);
@@ -310,14 +354,14 @@ void TReader::Apply(TComponent& component, const TPublishedClass& componentClass
                     const TPropertyPath& path, const TValue& value) {
     TPersistent* target = &component;
     const TPublishedClass* targetClass = &componentClass;
-    const auto unknown = [&] {
+    const auto unknown = [&](std::string suggestion) {
         Error(path.Position, component,
-              "unknown property '" + Join(path.Parts, path.Parts.size()) + "'");
+              "unknown property '" + Join(path.Parts, path.Parts.size()) + "'" + suggestion);
     };
     FPath.clear();
     for (size_t i = 0; i < path.Parts.size(); ++i) {
         const TPropertyInfo* property = targetClass->FindProperty(path.Parts[i]);
-        if (property == nullptr) unknown();
+        if (property == nullptr) unknown(SuggestProperty(path.Parts, i, PropertyNames(*targetClass)));
         FPath.push_back(property);
         const bool last = i + 1 == path.Parts.size();
         const std::string name = Join(path.Parts, i + 1);
@@ -334,11 +378,13 @@ void TReader::Apply(TComponent& component, const TPublishedClass& componentClass
             if (last)
                 Error(path.Position, component,
                       name + " is a string list: write " + name + ".Strings = ( ... )");
-            if (i + 2 != path.Parts.size() || !SameText(path.Parts[i + 1], "Strings")) unknown();
+            if (i + 2 != path.Parts.size() || !SameText(path.Parts[i + 1], "Strings"))
+                unknown(i + 2 == path.Parts.size() ? SuggestProperty(path.Parts, i + 1, {"Strings"})
+                                                   : std::string());
             ApplyValue(component, *target, *property, value);
             return;
         } else {
-            if (!last) unknown();
+            if (!last) unknown({});
             ApplyValue(component, *target, *property, value);
         }
     }
@@ -548,6 +594,7 @@ void TReader::ExpectSymbol(char symbol) {
 
 std::unique_ptr<TForm> ReadForm(std::string_view Text, const std::string& FileName,
                                 const TFormReadOptions& Options, TFormRecipe* Recipe) {
+    if (!LooksLikeFormFile(Text)) throw EFormFileError(FileName, "not a form file");
     return TReader(Text, FileName, Options, Recipe).ReadRoot();
 }
 

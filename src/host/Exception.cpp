@@ -14,4 +14,11 @@ EFormFileError::EFormFileError(const std::string& FileName, int32_t Line, int32_
       FColumn(Column),
       FReason(std::move(Reason)) {}
 
+EFormFileError::EFormFileError(const std::string& FileName, std::string Reason)
+    : Exception(FileName + ": " + Reason),
+      FFileName(FileName),
+      FLine(0),
+      FColumn(0),
+      FReason(std::move(Reason)) {}
+
 }  // namespace wb

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The browser test: starts lighttpd with the repository's configuration on a free loopback port,
-# runs tests/e2e/server.test.mjs (node's test runner, Debian's chromium through playwright-core)
+# runs tests/e2e/*.test.mjs (node's test runner, Debian's chromium through playwright-core)
 # against it, and stops the server. A sanitizer report in the server's error log (from a CGI or
 # FastCGI process of a sanitizer build) fails the test too.
 #     tests/e2e/run.sh [BUILD]      (build/ by default)
@@ -51,7 +51,7 @@ done
 
 status=0
 WBFORMS_BASE_URL="http://127.0.0.1:$port" timeout 240 \
-  node --test --test-timeout=60000 tests/e2e/server.test.mjs || status=$?
+  node --test --test-timeout=60000 tests/e2e/server.test.mjs tests/e2e/pages.test.mjs || status=$?
 stop_server
 if grep -q -E 'Sanitizer|runtime error:' "$run/error.log" 2>/dev/null; then
   echo "e2e: the server's error log has sanitizer reports:" >&2

@@ -29,8 +29,10 @@ TEST(GifCommand, EncodesABitmapFile) {
     bitmap.SaveToFile(dir.File("in.bmp"));
     const Outcome outcome = RunCommand("gif " + dir.File("in.bmp") + " " + dir.File("out.gif"), dir);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.errors, "");
-    const auto decoded = test::DecodeGif(test::ReadFileBytes(dir.File("out.gif")));
+    const auto bytes = test::ReadFileBytes(dir.File("out.gif"));
+    EXPECT_EQ(outcome.errors, "wrote " + dir.File("out.gif") + " (37 x 11 pixels, " +
+                                  std::to_string(bytes.size()) + " bytes)\n");
+    const auto decoded = test::DecodeGif(bytes);
     ASSERT_EQ(decoded.Error, 0);
     EXPECT_EQ(test::ColorsOf(decoded), test::ColorsOf(bitmap));
 }

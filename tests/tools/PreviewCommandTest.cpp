@@ -88,12 +88,50 @@ TEST(PreviewCommand, PaintsTheFormAsTheDesignSurfaceDoes) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const Outcome outcome = Preview(args, dir);
         EXPECT_EQ(outcome.status, 0) << outcome.errors;
-        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.errors, "wrote " + dir.File("out.png") + " (" + std::to_string(c.control->Width()) +
+                                      " x " + std::to_string(c.control->Height()) + " pixels)\n");
         EXPECT_EQ(outcome.out, "");
         const PngPicture picture = ReadPng(dir.File("out.png"));
         EXPECT_EQ(picture.width, c.control->Width());
         EXPECT_EQ(picture.height, c.control->Height());
         EXPECT_EQ(picture.colors, test::ColorsOf(PaintDesignSurface(*c.control)));
+    }
+}
+
+// A form that leaves out its own Width or Height is painted as large as its components reach,
+// exactly as the same form with that size written out.
+TEST(PreviewCommand, SizesAFormWithoutItsOwnSizeByItsComponents) {
+    test::TempDir dir;
+    const std::string components =
+        "  object P1: TWbPage\n    Left = 10\n    Top = 20\n    Width = 100\n    Height = 50\n"
+        "    BackGroundColor = clYellow\n  end\n"
+        "  object P2: TWbPanel\n    Left = 200\n    Top = 5\n    Width = 30\n    Height = 30\n  end\n"
+        "  object C: TWbCGI\n    Left = 900\n    Top = 900\n  end\n";  // not a control: no extent
+    const struct {
+        const char* name;
+        std::string size;      // what the form file says of the form's size
+        std::string explicitSize;
+        int32_t width;
+        int32_t height;
+    } cases[] = {
+        {"neither", "", "  Width = 230\n  Height = 70\n", 230, 70},
+        {"no height", "  Width = 300\n", "  Width = 300\n  Height = 70\n", 300, 70},
+        {"no width", "  Height = 40\n", "  Width = 230\n  Height = 40\n", 230, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto write = [&](const std::string& name, const std::string& size) {
+            const std::string text = "object F: TForm\n" + size + components + "end\n";
+            test::WriteFileBytes(dir.File(name), std::vector<uint8_t>(text.begin(), text.end()));
+            return dir.File(name);
+        };
+        const Outcome sized = Preview({write("sized.dfm", c.size), "-o", dir.File("sized.png")}, dir);
+        EXPECT_EQ(sized.status, 0) << sized.errors;
+        Preview({write("explicit.dfm", c.explicitSize), "-o", dir.File("explicit.png")}, dir);
+        const PngPicture picture = ReadPng(dir.File("sized.png"));
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_EQ(picture.colors, ReadPng(dir.File("explicit.png")).colors);
     }
 }
 
@@ -107,6 +145,7 @@ TEST(PreviewCommand, ReportsBadInputAndBadCommandLines) {
     const std::string flat = form("flat.dfm", "object F: TForm\n  Width = 100\n  Height = 0\nend\n");
     const std::string huge = form("huge.dfm", "object F: TForm\n  Width = 8193\n  Height = 10\nend\n");
     const std::string bad = form("bad.dfm", "object F: TForm\n  Width 100\nend\n");
+    const std::string notForm = form("notes.md", "# Notes\n\nobject F: TForm\n");
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -114,6 +153,7 @@ TEST(PreviewCommand, ReportsBadInputAndBadCommandLines) {
         std::string errStart;
     } cases[] = {
         {"syntax error", {bad, "-o", out}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
+        {"not a form file", {notForm, "-o", out}, 1, "wbforms: " + notForm + ": not a form file\n"},
         {"missing form file", {dir.File("none.dfm"), "-o", out}, 1,
          "wbforms: " + dir.File("none.dfm") + ": cannot open: No such file or directory\n"},
         {"no such component", {kExample, "-o", out, "--component", "Nope"}, 1,

@@ -121,6 +121,9 @@ TEST(Wbforms, ExitStatusAndMessages) {
     const std::string noPage =
         WriteTemp("nopage.dfm", "object F: TForm\n  object P: TWbPanel\n  end\nend\n");
     const std::string missing = TempPath("missing.dfm");
+    const std::string notes = WriteTemp("notes.md", "# Notes\n\nSee order.dfm.\n");
+    const std::string misspelt =
+        WriteTemp("misspelt.dfm", "object F: TForm\n  object P: TWbPage\n    Widht = 5\n  end\nend\n");
     // The table writer refuses a child whose bottom edge wraps past the 32-bit range.
     const std::string unrenderable = WriteTemp("wrapped.dfm",
                                                "object F: TForm\n"
@@ -151,6 +154,16 @@ TEST(Wbforms, ExitStatusAndMessages) {
         {"too large a file", {"render", huge}, 1,
          "wbforms: " + huge + ": the file is 67108865 bytes; a form file is at most 67108864 bytes\n"},
         {"format of a bad file", {"format", bad}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
+        {"format of a text that is no form file", {"format", notes}, 1,
+         "wbforms: " + notes + ": not a form file\n"},
+        {"misspelt property", {"render", misspelt}, 1,
+         "wbforms: " + misspelt + ":3:5: P: unknown property 'Widht'; did you mean 'Width'?\n"},
+        {"misspelt command", {"rendr", kExample}, 2,
+         "wbforms: unknown command 'rendr'; did you mean 'render'?\nusage: wbforms COMMAND"},
+        {"help of an unknown command", {"help", "prevue"}, 2,
+         "wbforms: unknown command 'prevue'; did you mean 'preview'?\nusage: wbforms COMMAND"},
+        {"help of two commands", {"help", "render", "format"}, 2,
+         "wbforms: help takes at most one command\nusage: wbforms COMMAND"},
         {"missing file",
          {"render", missing},
          1,
@@ -226,6 +239,35 @@ TEST(Wbforms, HelpGoesToStandardOutput) {
     EXPECT_NE(overview.Out.find("  render\t"), std::string::npos);
     EXPECT_NE(overview.Out.find("  format\t"), std::string::npos);
     EXPECT_NE(overview.Out.find("  design\t"), std::string::npos);
+    EXPECT_NE(overview.Out.find("  help\t"), std::string::npos);
+    EXPECT_NE(overview.Out.find("'wbforms --version'"), std::string::npos);
+}
+
+// "wbforms help COMMAND" is the command's own --help, and "wbforms help" the overview.
+TEST(Wbforms, HelpCommandShowsWhatHelpOptionsShow) {
+    const struct {
+        std::vector<std::string> help;
+        std::vector<std::string> option;
+    } cases[] = {
+        {{"help"}, {"--help"}},
+        {{"help", "help"}, {"-h"}},
+        {{"help", "render"}, {"render", "--help"}},
+        {{"help", "preview"}, {"preview", "--help"}},
+        {{"help", "cgi"}, {"cgi", "--help"}},
+        {{"help", "format"}, {"format", "--help"}},
+        {{"help", "gif"}, {"gif", "--help"}},
+        {{"help", "palette"}, {"palette", "--help"}},
+        {{"help", "design"}, {"design", "--help"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.help.back());
+        const TRun help = Wbforms(c.help);
+        const TRun option = Wbforms(c.option);
+        EXPECT_EQ(help.Status, 0);
+        EXPECT_EQ(help.Err, "");
+        EXPECT_NE(help.Out.find("usage: wbforms"), std::string::npos);
+        EXPECT_EQ(help.Out, option.Out);
+    }
 }
 
 // The version is the project's, as CMake knows it, in the form "wbforms MAJOR.MINOR.PATCH".
@@ -355,6 +397,7 @@ TEST(WbformsCheck, ReportsWhatDepartsAndFitsItInTheBrowser) {
     const TRun fit = Wbforms({"check", form, "--fit", "-o", fitted});
     EXPECT_EQ(fit.Status, 0) << fit.Out << fit.Err;
     EXPECT_EQ(fit.Out.find("Field: Size 40 -> "), 0u) << fit.Out;
+    EXPECT_EQ(fit.Err, "wrote " + fitted + " (the form, fitted)\n");
     EXPECT_EQ(Wbforms({"check", fitted}).Status, 0);
 }
 

@@ -44,10 +44,12 @@ public:
 };
 
 // A form file that cannot be read. The message names the place:
-// "order.dfm:12:5: expected '='".
+// "order.dfm:12:5: expected '='", or only the file when the fault is the whole file
+// ("README.md: not a form file"; Line and Column are then 0).
 class EFormFileError : public Exception {
 public:
     EFormFileError(const std::string& FileName, int32_t Line, int32_t Column, std::string Reason);
+    EFormFileError(const std::string& FileName, std::string Reason);
 
     const std::string& FileName() const { return FFileName; }
     int32_t Line() const { return FLine; }
