@@ -74,6 +74,7 @@ private:
     THttpResponse Preview();
     THttpResponse Picture(const std::string& Name);
     THttpResponse Html();
+    THttpResponse FileBesideForm(const std::string& Relative);
 
     TDesigner& FDesigner;
     TPreviewPainter FPainter;
