@@ -99,13 +99,6 @@ std::string FormFileOf(const TArguments& Arguments, const wb::TWbCGIRequest& Req
     return mapped;
 }
 
-wb::TWbVisibleComponent& ChooseComponent(const wb::TFormFile& file, const std::string& name) {
-    if (!name.empty()) return file.Find<wb::TWbVisibleComponent>(name);
-    wb::TWbPage* page = file.FindFirst<wb::TWbPage>();
-    if (page == nullptr) throw wb::Exception(file.FileName() + ": the form has no TWbPage");
-    return *page;
-}
-
 void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CGI,
             const wb::TWbCGIRequest& Request) {
     if (!CGI.BodyError().empty()) throw wb::EWbBadRequest(CGI.BodyError());
@@ -115,7 +108,7 @@ void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CG
                                    ? wb::TFormFile::Load(formFile, {.IgnoreEvents = true})
                                    : Forms.Load(formFile);
     wb::WbRefillForm(file.Form(), CGI);
-    wb::TWbVisibleComponent& component = ChooseComponent(file, Arguments.Component);
+    auto& component = ChooseComponent<wb::TWbVisibleComponent>(file, Arguments.Component);
     std::string html;
     try {
         html = component.put();

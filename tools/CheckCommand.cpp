@@ -92,13 +92,6 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
-wb::TWbCustomContainer& ChooseContainer(const wb::TFormFile& file, const std::string& name) {
-    if (!name.empty()) return file.Find<wb::TWbCustomContainer>(name);
-    wb::TWbPage* page = file.FindFirst<wb::TWbPage>();
-    if (page == nullptr) throw wb::Exception(file.FileName() + ": the form has no TWbPage");
-    return *page;
-}
-
 int Report(const TArguments& parsed, const std::vector<wbcheck::TMeasure>& measures) {
     const auto departures = wbcheck::FindDepartures(measures, parsed.Tolerance);
     if (parsed.Json)
@@ -126,7 +119,7 @@ int Run(const std::vector<std::string>& args) {
     try {
         const wbcheck::TBrowser browser(parsed.Browser);
         const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
-        wb::TWbCustomContainer& root = ChooseContainer(file, parsed.Component);
+        auto& root = ChooseComponent<wb::TWbCustomContainer>(file, parsed.Component);
         try {
             if (parsed.Fit) return Fit(parsed, file, root, browser);
             return Report(parsed, wbcheck::MeasurePage(root, browser));

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "wbforms/core/WbPage.h"
+#include "wbforms/formfile/FormFile.h"
+#include "wbforms/host/Exception.h"
+
 namespace wbforms_cli {
 
 // Exit status of the command: success, bad input (a message names the place), bad command line.
@@ -49,6 +53,16 @@ inline std::string FileErrorReason(const std::exception& Error, const std::strin
     const std::string prefix = "\"" + FileName + "\": ";
     const auto at = message.find(prefix);
     return at == std::string::npos ? message : message.substr(at + prefix.size());
+}
+
+// The component a command works on: the one named Name, or by default the form's first
+// TWbPage in file order. T is the class the command needs (a visible component, a container).
+template <class T>
+T& ChooseComponent(const wb::TFormFile& File, const std::string& Name) {
+    if (!Name.empty()) return File.Find<T>(Name);
+    wb::TWbPage* page = File.FindFirst<wb::TWbPage>();
+    if (page == nullptr) throw wb::Exception(File.FileName() + ": the form has no TWbPage");
+    return *page;
 }
 
 }  // namespace wbforms_cli

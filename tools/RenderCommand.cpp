@@ -43,13 +43,6 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
     return parsed;
 }
 
-wb::TWbVisibleComponent& ChooseComponent(const wb::TFormFile& file, const std::string& name) {
-    if (!name.empty()) return file.Find<wb::TWbVisibleComponent>(name);
-    wb::TWbPage* page = file.FindFirst<wb::TWbPage>();
-    if (page == nullptr) throw wb::Exception(file.FileName() + ": the form has no TWbPage");
-    return *page;
-}
-
 int Run(const std::vector<std::string>& args) {
     const TArguments parsed = ParseArguments(args);
     // The package starts before its forms load, as in the host.
@@ -57,7 +50,7 @@ int Run(const std::vector<std::string>& args) {
     std::string html;
     try {
         const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
-        wb::TWbVisibleComponent& component = ChooseComponent(file, parsed.Component);
+        auto& component = ChooseComponent<wb::TWbVisibleComponent>(file, parsed.Component);
         try {
             html = component.put();
         } catch (const wb::Exception& e) {
