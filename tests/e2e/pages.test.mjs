@@ -1,12 +1,9 @@
 // Opens every page of the example server in Debian's chromium and checks that nothing on it is
 // broken: no request answers 404 (or fails), every image loads, and the applet that no current
 // browser runs says what would be there. tests/e2e/run.sh starts the server.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { sharedBrowser } from './browser.mjs';
 
 const base = process.env.WBFORMS_BASE_URL;
 assert.ok(base, 'WBFORMS_BASE_URL names the server');
@@ -22,28 +19,11 @@ const kPages = [
   { path: '/fcgi-forms/feedback.dfm', images: 0 },
 ];
 
-let context;
-let userDataDir;
-
-before(async () => {
-  userDataDir = mkdtempSync(join(tmpdir(), 'wbforms-chromium-'));
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  context.setDefaultTimeout(15000);
-});
-
-after(async () => {
-  await context?.close();
-  if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
-});
+const browser = sharedBrowser();
 
 // Opens the page and collects every request it makes that does not come back whole.
 async function openWatched(path) {
-  const page = await context.newPage();
+  const page = await browser.newPage();
   const faults = [];
   page.on('response', (response) => {
     if (response.status() >= 400) faults.push(`${response.status()} ${response.url()}`);

@@ -1,12 +1,9 @@
 // Fills in the example forms in Debian's chromium, served by lighttpd through CGI and FastCGI,
 // and checks that every value comes back exactly as typed and that nothing typed runs as script.
 // tests/e2e/run.sh starts the server and sets WBFORMS_BASE_URL.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { sharedBrowser } from './browser.mjs';
 
 const base = process.env.WBFORMS_BASE_URL;
 assert.ok(base, 'WBFORMS_BASE_URL names the server');
@@ -18,28 +15,11 @@ const kName = 'Zoë "Ann" & Co+1=2 100% <script>ran.push(1)</script>';
 const kNote = 'Äpfel & "Birnen" = 50%+x\n</TEXTAREA><script>ran.push(2)</script>\n' +
               'a  b <b>bold</b> ß';
 
-let context;
-let userDataDir;
-
-before(async () => {
-  userDataDir = mkdtempSync(join(tmpdir(), 'wbforms-chromium-'));
-  context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  context.setDefaultTimeout(15000);
-});
-
-after(async () => {
-  await context?.close();
-  if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
-});
+const browser = sharedBrowser();
 
 // A page that records scripts that run and errors that scripts raise.
 async function openPage(path) {
-  const page = await context.newPage();
+  const page = await browser.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('dialog', (dialog) => { page.errors.push('dialog: ' + dialog.message()); dialog.dismiss(); });
