@@ -74,6 +74,19 @@ TFormReadOptions IgnoringEvents() {
     return options;
 }
 
+// A form that loads but cannot be rendered: the table writer refuses a child whose bottom edge
+// wraps past the 32-bit range.
+constexpr const char* kUnrenderable =
+    "object F: TForm\n"
+    "  object Pg: TWbPage\n"
+    "    object S: TWbPanel\n"
+    "      Height = 2147483647\n"
+    "    end\n"
+    "    object Inner: TWbPage\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
 TEST(WbformsRender, WritesExactlyWhatPutReturns) {
     const TFormFile file = TFormFile::Load(kExample, IgnoringEvents());
     const TRun page = Wbforms({"render", kExample});
@@ -124,17 +137,7 @@ TEST(Wbforms, ExitStatusAndMessages) {
     const std::string notes = WriteTemp("notes.md", "# Notes\n\nSee order.dfm.\n");
     const std::string misspelt =
         WriteTemp("misspelt.dfm", "object F: TForm\n  object P: TWbPage\n    Widht = 5\n  end\nend\n");
-    // The table writer refuses a child whose bottom edge wraps past the 32-bit range.
-    const std::string unrenderable = WriteTemp("wrapped.dfm",
-                                               "object F: TForm\n"
-                                               "  object Pg: TWbPage\n"
-                                               "    object S: TWbPanel\n"
-                                               "      Height = 2147483647\n"
-                                               "    end\n"
-                                               "    object Inner: TWbPage\n"
-                                               "    end\n"
-                                               "  end\n"
-                                               "end\n");
+    const std::string unrenderable = WriteTemp("wrapped.dfm", kUnrenderable);
     // A file larger than a form file may be, holey: it takes no room on the disk.
     const std::string huge = TempPath("huge.dfm");
     ASSERT_EQ(truncate(WriteTemp("huge.dfm", "object F: TForm\n").c_str(), kMaxFormFileSize + 1), 0);
@@ -403,16 +406,7 @@ TEST(WbformsCheck, ReportsWhatDepartsAndFitsItInTheBrowser) {
 
 TEST(WbformsCheck, WrongCommandLinesAndUnmeasurablePages) {
     const std::string form = WriteTemp("wide.dfm", kTooWide);
-    const std::string unrenderable = WriteTemp("wrapped.dfm",
-                                               "object F: TForm\n"
-                                               "  object Pg: TWbPage\n"
-                                               "    object S: TWbPanel\n"
-                                               "      Height = 2147483647\n"
-                                               "    end\n"
-                                               "    object Inner: TWbPage\n"
-                                               "    end\n"
-                                               "  end\n"
-                                               "end\n");
+    const std::string unrenderable = WriteTemp("wrapped.dfm", kUnrenderable);
     const struct {
         const char* name;
         std::vector<std::string> args;
