@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/WbPositionRanks.h"
 #include "core/WbTableGrid.h"
 #include "host/Arithmetic.h"
 #include "wbforms/formfile/Published.h"
@@ -51,69 +52,56 @@ std::vector<TWbComponent*> WebChildren(const TWinControl& container) {
     return children;
 }
 
+// A child's rectangle as the layout reads it, taken from the child once.
+struct Box {
+    int32_t Left;
+    int32_t Top;
+    int32_t Right;
+    int32_t Bottom;
+    bool HasArea;
+};
+
+std::vector<Box> Boxes(const std::vector<TWbComponent*>& children) {
+    std::vector<Box> boxes;
+    boxes.reserve(children.size());
+    for (const TWbComponent* c : children)
+        boxes.push_back(Box{c->Left(), c->Top(), WrapAdd(c->Left(), c->Width()),
+                            WrapAdd(c->Top(), c->Height()), c->Width() >= 1 && c->Height() >= 1});
+    return boxes;
+}
+
 // Whether values of the scan lists are so far apart that their difference wraps, which makes
 // ScanListSort's order differ from plain comparison. Both lists hold the same values: the
 // container's Width and Height, and every child's four edges.
-bool DifferencesCanWrap(const TWbCustomContainer& container,
-                        const std::vector<TWbComponent*>& children) {
-    int64_t low = 0;
-    int64_t high = 0;
-    auto take = [&](int64_t value) {
-        low = std::min(low, value);
-        high = std::max(high, value);
-    };
-    take(container.Width());
-    take(container.Height());
-    for (const TWbComponent* c : children) {
-        take(c->Left());
-        take(c->Top());
-        take(WrapAdd(c->Left(), c->Width()));
-        take(WrapAdd(c->Top(), c->Height()));
+bool DifferencesCanWrap(const TWbCustomContainer& container, const std::vector<Box>& boxes) {
+    int64_t low = std::min({0, container.Width(), container.Height()});
+    int64_t high = std::max({0, container.Width(), container.Height()});
+    for (const Box& b : boxes) {
+        low = std::min({low, int64_t{b.Left}, int64_t{b.Top}, int64_t{b.Right}, int64_t{b.Bottom}});
+        high = std::max({high, int64_t{b.Left}, int64_t{b.Top}, int64_t{b.Right}, int64_t{b.Bottom}});
     }
     return high - low > INT32_MAX;
 }
 
-// The gaps between neighbouring distinct positions: the widths of the columns (or heights of
-// the rows) of one axis.
-std::vector<int32_t> Gaps(const std::vector<int32_t>& positions) {
-    std::vector<int32_t> gaps;
-    gaps.reserve(positions.size());
-    for (size_t i = 1; i < positions.size(); ++i) gaps.push_back(positions[i] - positions[i - 1]);
-    return gaps;
-}
-
-std::vector<int32_t> Distinct(std::vector<int32_t> positions) {
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    return positions;
-}
-
-int32_t IndexOf(const std::vector<int32_t>& distinct, int32_t position) {
-    return static_cast<int32_t>(std::lower_bound(distinct.begin(), distinct.end(), position) -
-                                distinct.begin());
-}
-
 // ScanListSort's order as plain integers: where no difference wraps, the index of a position
 // is its rank among the distinct positions.
-class PlainAxes {
-public:
-    PlainAxes(const TWbCustomContainer& container, const std::vector<TWbComponent*>& children) {
-        std::vector<int32_t> xs{0, container.Width()};
-        std::vector<int32_t> ys{0, container.Height()};
-        xs.reserve(2 * children.size() + 2);
-        ys.reserve(2 * children.size() + 2);
-        for (const TWbComponent* c : children) {
-            xs.push_back(c->Left());
-            xs.push_back(c->Left() + c->Width());
-            ys.push_back(c->Top());
-            ys.push_back(c->Top() + c->Height());
+struct PlainAxes {
+    PlainAxes(const TWbCustomContainer& container, const std::vector<Box>& boxes) {
+        for (TWbPositionRanks* axis : {&Xs, &Ys}) axis->Add(0);
+        Xs.Add(container.Width());
+        Ys.Add(container.Height());
+        for (const Box& b : boxes) {
+            Xs.Add(b.Left);
+            Xs.Add(b.Right);
+            Ys.Add(b.Top);
+            Ys.Add(b.Bottom);
         }
-        Xs = Distinct(std::move(xs));
-        Ys = Distinct(std::move(ys));
+        Xs.Finish();
+        Ys.Finish();
     }
 
-    std::vector<int32_t> Xs;
-    std::vector<int32_t> Ys;
+    TWbPositionRanks Xs;
+    TWbPositionRanks Ys;
 };
 
 std::vector<int32_t> ListGaps(const TWbScanList& list) {
@@ -345,26 +333,34 @@ void TWbCustomContainer::ChildLeaving(TControl* AControl) {
             if (child == AControl) child = nullptr;
 }
 
-// Writes each child's grid indices into it and gives the column widths and row heights.
+// Writes each child's grid indices into it, places it in the grid and gives the column widths
+// and row heights.
 void TWbCustomContainer::LayOut(const std::vector<TWbComponent*>& children,
-                                std::vector<int32_t>& columns, std::vector<int32_t>& rows) {
-    if (DifferencesCanWrap(*this, children)) return LayOutWrapping(children, columns, rows);
-    const PlainAxes axes(*this, children);
-    for (TWbComponent* c : children) {
-        c->FColStart = IndexOf(axes.Xs, c->Left());
-        c->FColEnd = IndexOf(axes.Xs, c->Left() + c->Width());
-        c->FRowStart = IndexOf(axes.Ys, c->Top());
-        c->FRowEnd = IndexOf(axes.Ys, c->Top() + c->Height());
+                                std::vector<int32_t>& columns, std::vector<int32_t>& rows,
+                                TWbTableGrid& grid) {
+    const std::vector<Box> boxes = Boxes(children);
+    if (DifferencesCanWrap(*this, boxes)) return LayOutWrapping(children, columns, rows, grid);
+    const PlainAxes axes(*this, boxes);
+    columns = axes.Xs.Gaps();
+    rows = axes.Ys.Gaps();
+    grid.SetSize(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()));
+    for (size_t i = 0; i < children.size(); ++i) {
+        TWbComponent& c = *children[i];
+        const Box& b = boxes[i];
+        c.FColStart = axes.Xs.Rank(b.Left);
+        c.FColEnd = axes.Xs.Rank(b.Right);
+        c.FRowStart = axes.Ys.Rank(b.Top);
+        c.FRowEnd = axes.Ys.Rank(b.Bottom);
+        grid.Place(static_cast<int32_t>(i), c.FColStart, c.FColEnd, c.FRowStart, c.FRowEnd,
+                   b.HasArea);
     }
-    columns = Gaps(axes.Xs);
-    rows = Gaps(axes.Ys);
 }
 
 // Where differences wrap, the host's own sort decides the order, and the sizes and indices
 // follow from that order as the scan lists compute them.
 void TWbCustomContainer::LayOutWrapping(const std::vector<TWbComponent*>& children,
                                         std::vector<int32_t>& columns,
-                                        std::vector<int32_t>& rows) {
+                                        std::vector<int32_t>& rows, TWbTableGrid& grid) {
     TWbScanList xs(XLISTTYPE);
     TWbScanList ys(YLISTTYPE);
     AddEdges(xs, nullptr, 0, Width(), 0, Height());
@@ -382,6 +378,12 @@ void TWbCustomContainer::LayOutWrapping(const std::vector<TWbComponent*>& childr
     ys.NotifyComponents();
     columns = ListGaps(xs);
     rows = ListGaps(ys);
+    grid.SetSize(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()));
+    for (size_t i = 0; i < children.size(); ++i) {
+        const TWbComponent& c = *children[i];
+        grid.Place(static_cast<int32_t>(i), c.ColStart(), c.ColEnd(), c.RowStart(), c.RowEnd(),
+                   c.Width() >= 1 && c.Height() >= 1);
+    }
 }
 
 void TWbCustomContainer::WriteTable(std::string& Html, const std::string& AHead,
@@ -390,13 +392,8 @@ void TWbCustomContainer::WriteTable(std::string& Html, const std::string& AHead,
     TRendering rendering{WebChildren(*this), nullptr};
     std::vector<int32_t> columns;
     std::vector<int32_t> rows;
-    LayOut(rendering.Children, columns, rows);
-    TWbTableGrid grid(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()));
-    for (size_t i = 0; i < rendering.Children.size(); ++i) {
-        const TWbComponent& c = *rendering.Children[i];
-        grid.Place(static_cast<int32_t>(i), c.ColStart(), c.ColEnd(), c.RowStart(), c.RowEnd(),
-                   c.Width() >= 1 && c.Height() >= 1);
-    }
+    TWbTableGrid grid;
+    LayOut(rendering.Children, columns, rows, grid);
 
     Html.reserve(Html.size() + AHead.size() + ATail.size() + 40 * rows.size() +
                  16 * columns.size() + 64 * rendering.Children.size() + 64);

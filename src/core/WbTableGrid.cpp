@@ -1,13 +1,31 @@
 #include "core/WbTableGrid.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "wbforms/host/Exception.h"
 
 namespace wb {
 
-TWbTableGrid::TWbTableGrid(int32_t ColCount, int32_t RowCount)
-    : FColCount(std::max(ColCount, 0)), FRowCount(std::max(RowCount, 0)) {}
+namespace {
+
+// Orders items stably by a key in [0, KeyCount), in time proportional to both.
+template <typename T, typename Key>
+void CountingSort(std::vector<T>& items, size_t KeyCount, Key key) {
+    std::vector<size_t> first(KeyCount + 1, 0);
+    for (const T& item : items) ++first[static_cast<size_t>(key(item)) + 1];
+    for (size_t k = 1; k <= KeyCount; ++k) first[k] += first[k - 1];
+    std::vector<T> sorted(items.size());
+    for (const T& item : items) sorted[first[static_cast<size_t>(key(item))]++] = item;
+    items.swap(sorted);
+}
+
+}  // namespace
+
+void TWbTableGrid::SetSize(int32_t ColCount, int32_t RowCount) {
+    FColCount = std::max(ColCount, 0);
+    FRowCount = std::max(RowCount, 0);
+}
 
 // A cell-by-cell grid looks the row up before the column, so a bad row is the index reported.
 void TWbTableGrid::CheckCell(int32_t Col, int32_t Row) const {
@@ -34,22 +52,29 @@ void TWbTableGrid::Place(int32_t Child, int32_t ColStart, int32_t ColEnd, int32_
 
 void TWbTableGrid::Seal() {
     FSealed = true;
-    std::vector<int32_t> firstAt(static_cast<size_t>(FRowCount) + 1, 0);
     FEndsAt.assign(static_cast<size_t>(FRowCount) + 1, 0);
-    for (const Area& area : FAreas) {
-        ++firstAt[static_cast<size_t>(area.RowStart) + 1];
-        ++FEndsAt[static_cast<size_t>(area.RowEnd)];
-    }
-    for (size_t r = 1; r < firstAt.size(); ++r) firstAt[r] += firstAt[r - 1];
+    for (const Area& area : FAreas) ++FEndsAt[static_cast<size_t>(area.RowEnd)];
+    OrderByStart();
+    OrderMarks();
+}
+
+// By column first, then (stably) by row: the rows' new areas come in the order of the active set.
+void TWbTableGrid::OrderByStart() {
     FByStart.resize(FAreas.size());
-    for (size_t i = 0; i < FAreas.size(); ++i)
-        FByStart[static_cast<size_t>(firstAt[static_cast<size_t>(FAreas[i].RowStart)]++)] =
-            static_cast<int32_t>(i);
-    // Where several marks fall on one cell, the latest decides.
-    std::sort(FMarks.begin(), FMarks.end(), [](const Mark& a, const Mark& b) {
-        if (a.Row != b.Row) return a.Row < b.Row;
-        return a.Col != b.Col ? a.Col < b.Col : a.Child > b.Child;
-    });
+    for (size_t i = 0; i < FAreas.size(); ++i) FByStart[i] = static_cast<int32_t>(i);
+    const auto area = [&](int32_t a) -> const Area& { return FAreas[static_cast<size_t>(a)]; };
+    CountingSort(FByStart, static_cast<size_t>(FColCount) + 1,
+                 [&](int32_t a) { return area(a).ColStart; });
+    CountingSort(FByStart, static_cast<size_t>(FRowCount),
+                 [&](int32_t a) { return area(a).RowStart; });
+}
+
+// By row, then column, the latest mark first where several fall on one cell: it decides. Marks
+// were added in the children's order, so sorting them reversed puts the latest first.
+void TWbTableGrid::OrderMarks() {
+    std::reverse(FMarks.begin(), FMarks.end());
+    CountingSort(FMarks, static_cast<size_t>(FColCount), [](const Mark& m) { return m.Col; });
+    CountingSort(FMarks, static_cast<size_t>(FRowCount), [](const Mark& m) { return m.Row; });
 }
 
 bool TWbTableGrid::UpdateActive(int32_t Row) {
@@ -58,13 +83,18 @@ bool TWbTableGrid::UpdateActive(int32_t Row) {
         std::erase_if(FActive, [&](int32_t a) { return FAreas[static_cast<size_t>(a)].RowEnd <= Row; });
         changed = true;
     }
-    for (; FNextStart < FByStart.size() &&
-           FAreas[static_cast<size_t>(FByStart[FNextStart])].RowStart == Row;
-         ++FNextStart) {
-        FActive.push_back(FByStart[FNextStart]);
-        changed = true;
-    }
-    return changed;
+    const size_t begin = FNextStart;
+    while (FNextStart < FByStart.size() &&
+           FAreas[static_cast<size_t>(FByStart[FNextStart])].RowStart == Row)
+        ++FNextStart;
+    if (begin == FNextStart) return changed;
+    const auto first = FByStart.begin() + static_cast<ptrdiff_t>(begin);
+    const auto last = FByStart.begin() + static_cast<ptrdiff_t>(FNextStart);
+    FMerged.clear();
+    std::merge(FActive.begin(), FActive.end(), first, last, std::back_inserter(FMerged),
+               [&](int32_t a, int32_t b) { return ActiveBefore(a, b); });
+    FActive.swap(FMerged);
+    return true;
 }
 
 void TWbTableGrid::AddSegment(int32_t Begin, int32_t End, int32_t Child) {
@@ -80,11 +110,6 @@ void TWbTableGrid::AddSegment(int32_t Begin, int32_t End, int32_t Child) {
 // Areas were added in the children's order, so the later child is the greater area index.
 void TWbTableGrid::Overlay() {
     FSegments.clear();
-    std::sort(FActive.begin(), FActive.end(), [&](int32_t a, int32_t b) {
-        const int32_t x = FAreas[static_cast<size_t>(a)].ColStart;
-        const int32_t y = FAreas[static_cast<size_t>(b)].ColStart;
-        return x != y ? x < y : a < b;
-    });
     for (size_t i = 1; i < FActive.size(); ++i)
         if (FAreas[static_cast<size_t>(FActive[i - 1])].ColEnd >
             FAreas[static_cast<size_t>(FActive[i])].ColStart)

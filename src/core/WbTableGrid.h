@@ -22,8 +22,8 @@ public:
     };
 
     // ColCount columns (the grid keeps one more, which a child may cover but nothing reads) and
-    // RowCount rows.
-    TWbTableGrid(int32_t ColCount, int32_t RowCount);
+    // RowCount rows; called once, before the first Place.
+    void SetSize(int32_t ColCount, int32_t RowCount);
 
     // Places the Child-th child (children placed in their order) over columns [ColStart, ColEnd)
     // and rows [RowStart, RowEnd), then, when HasOrigin, marks cell (min(ColStart, ColEnd),
@@ -52,22 +52,30 @@ private:
 
     void CheckCell(int32_t Col, int32_t Row) const;
     void Seal();
+    void OrderByStart();
+    void OrderMarks();
     bool UpdateActive(int32_t Row);
+    bool ActiveBefore(int32_t a, int32_t b) const {
+        const int32_t x = FAreas[static_cast<size_t>(a)].ColStart;
+        const int32_t y = FAreas[static_cast<size_t>(b)].ColStart;
+        return x != y ? x < y : a < b;
+    }
     void Overlay();
     void OverlayOverlapping();
     void AddSegment(int32_t Begin, int32_t End, int32_t Child);
     void SplitAtOrigins(int32_t Row);
 
-    int32_t FColCount;
-    int32_t FRowCount;
+    int32_t FColCount = 0;
+    int32_t FRowCount = 0;
     bool FSealed = false;
     std::vector<Area> FAreas;
     std::vector<Mark> FMarks;
-    std::vector<int32_t> FByStart;    // areas ordered by RowStart
+    std::vector<int32_t> FByStart;    // areas ordered by RowStart, then ColStart
     std::vector<int32_t> FEndsAt;     // how many areas end at each row
     size_t FNextStart = 0;
     size_t FNextMark = 0;
-    std::vector<int32_t> FActive;     // areas covering the current row
+    std::vector<int32_t> FActive;     // areas covering the current row, ordered by ColStart
+    std::vector<int32_t> FMerged;     // scratch of UpdateActive
     std::vector<int32_t> FBounds;     // scratch of Overlay
     std::vector<int32_t> FHeap;       // scratch of Overlay
     std::vector<Run> FSegments;       // the current active set laid over the columns

@@ -8,6 +8,8 @@
 
 namespace wb {
 
+class TWbTableGrid;
+
 // The order of a scan list: by Position, then by OtherPosition; the difference of the two
 // values, wrapped to 32 bits as the host computes it.
 int32_t ScanListSort(TObject* Item1, TObject* Item2);
@@ -62,9 +64,10 @@ protected:
 
 private:
     void LayOut(const std::vector<TWbComponent*>& children, std::vector<int32_t>& columns,
-                std::vector<int32_t>& rows);
+                std::vector<int32_t>& rows, TWbTableGrid& grid);
     void LayOutWrapping(const std::vector<TWbComponent*>& children,
-                        std::vector<int32_t>& columns, std::vector<int32_t>& rows);
+                        std::vector<int32_t>& columns, std::vector<int32_t>& rows,
+                        TWbTableGrid& grid);
 
     TRendering* FRendering = nullptr;
 };
