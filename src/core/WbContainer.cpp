@@ -205,6 +205,22 @@ public:
         FHtml += "</TR>";
     }
 
+    // Makes room for the rows still to come as the rows so far project them, instead of letting
+    // the output double: a put's peak memory then stays near its output. The first row, which
+    // carries most columns' widths, is left out of the projection.
+    void MakeRoom(int32_t row, int32_t rowCount) {
+        if (row == 1) FAfterFirstRow = FHtml.size();
+        const size_t perRow =
+            row < 2 ? 0 : (FHtml.size() - FAfterFirstRow) / static_cast<size_t>(row - 1);
+        if (FHtml.capacity() - FHtml.size() >= 2 * perRow + 256) return;
+        const size_t projected =
+            FHtml.size() + perRow * static_cast<size_t>(rowCount - row) * 17 / 16 + 256;
+        std::string grown;
+        grown.reserve(std::max(projected, FHtml.size() + FHtml.size() / 4));
+        grown += FHtml;
+        FHtml.swap(grown);
+    }
+
 private:
     // A child that left the container since the layout is left out from its origin on.
     bool LeavesNow(int32_t child) {
@@ -267,6 +283,7 @@ private:
     }
 
     std::string& FHtml;
+    size_t FAfterFirstRow = 0;
     std::vector<int32_t> FColumns;
     std::vector<TWbComponent*>& FChildren;
     std::vector<int32_t> FNextUnwritten;  // columns.size() stands for "none left"
@@ -395,14 +412,18 @@ void TWbCustomContainer::WriteTable(std::string& Html, const std::string& AHead,
     TWbTableGrid grid;
     LayOut(rendering.Children, columns, rows, grid);
 
-    Html.reserve(Html.size() + AHead.size() + ATail.size() + 40 * rows.size() +
-                 16 * columns.size() + 64 * rendering.Children.size() + 64);
+    // Less than any table of these children takes; the rows' projection makes the rest of the room.
+    Html.reserve(Html.size() + AHead.size() + ATail.size() + 16 * rows.size() +
+                 24 * rendering.Children.size() + 64);
     WriteTableStart(Html, *this);
     Html += AHead;
     const RenderingScope scope(FRendering, rendering);
     RowWriter writer(Html, std::move(columns), rendering.Children);
-    for (int32_t r = 0; r < static_cast<int32_t>(rows.size()); ++r)
+    const auto rowCount = static_cast<int32_t>(rows.size());
+    for (int32_t r = 0; r < rowCount; ++r) {
+        writer.MakeRoom(r, rowCount);
         writer.Write(grid.RowRuns(r), rows[static_cast<size_t>(r)]);
+    }
     Html += ATail;
     Html += "</TABLE>";
 }
