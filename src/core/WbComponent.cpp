@@ -40,7 +40,7 @@ int32_t TWbComponent::CalcColSpan() const { return WrapSub(FColEnd, FColStart); 
 
 void TWbComponent::validateInsert(TComponent* AComponent) {
     // An image map is no web component, so the common case takes one class check.
-    if (dynamic_cast<TWbComponent*>(AComponent) == nullptr) {
+    if (AComponent->AsWebComponent() == nullptr) {
         if (dynamic_cast<TWbImageMap*>(AComponent) != nullptr)
             throw Exception("Imagemaps can only be put on images");
         throw Exception("It\xB4s only possible to place Web-Components here");

@@ -48,7 +48,7 @@ std::vector<TWbComponent*> WebChildren(const TWinControl& container) {
     std::vector<TWbComponent*> children;
     children.reserve(container.ControlList().size());
     for (TControl* control : container.ControlList())
-        if (auto* child = dynamic_cast<TWbComponent*>(control)) children.push_back(child);
+        if (TWbComponent* child = control->AsWebComponent()) children.push_back(child);
     return children;
 }
 

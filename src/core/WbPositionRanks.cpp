@@ -12,6 +12,15 @@ namespace {
 constexpr int64_t kDensePixelsPerPosition = 16;
 constexpr int64_t kDenseMinimumRange = 1 << 16;
 
+// The bits set in a word, in a few inlined instructions: without a processor-specific build,
+// std::popcount becomes a library call.
+int32_t CountBits(uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int32_t>((bits * 0x0101010101010101) >> 56);
+}
+
 }  // namespace
 
 void TWbPositionRanks::Finish() {
@@ -36,7 +45,7 @@ void TWbPositionRanks::Finish() {
     FBefore.resize(FBits.size());
     for (size_t w = 0; w < FBits.size(); ++w) {
         FBefore[w] = FCount;
-        FCount += std::popcount(FBits[w]);
+        FCount += CountBits(FBits[w]);
     }
 }
 
@@ -46,7 +55,7 @@ int32_t TWbPositionRanks::Rank(int32_t Position) const {
             std::lower_bound(FPositions.begin(), FPositions.end(), Position) - FPositions.begin());
     const auto offset = static_cast<uint64_t>(Position - FLow);
     const uint64_t below = (uint64_t{1} << (offset % 64)) - 1;
-    return FBefore[offset / 64] + std::popcount(FBits[offset / 64] & below);
+    return FBefore[offset / 64] + CountBits(FBits[offset / 64] & below);
 }
 
 std::vector<int32_t> TWbPositionRanks::Gaps() const {

@@ -50,6 +50,7 @@ public:
     // This component as a rendered one, or nullptr: a component derived from TWbComponent alone
     // takes its place in its container's table but writes nothing.
     virtual TWbVisibleComponent* AsVisible() { return nullptr; }
+    TWbComponent* AsWebComponent() final { return this; }
 
 private:
     friend class TWbScanList;

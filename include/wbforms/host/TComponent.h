@@ -12,6 +12,7 @@ namespace wb {
 
 class TControl;
 class TWinControl;
+class TWbComponent;
 
 enum class TComponentStateFlag : uint8_t { csLoading, csDesigning };
 using TComponentState = TSet<TComponentStateFlag>;
@@ -66,6 +67,9 @@ public:
     // one. Loading asks this of every component, where a cast would cost more.
     virtual TControl* AsControl() { return nullptr; }
     virtual TWinControl* AsWinControl() { return nullptr; }
+    // This component as a web component, or nullptr: asked of every component placed and of
+    // every child at every rendering, down a class tree where a cast walks many levels.
+    virtual TWbComponent* AsWebComponent() { return nullptr; }
 
 private:
     std::string FName;
