@@ -59,14 +59,6 @@ TFormLexer::TFormLexer(std::string_view Text, std::string FileName)
     Next();
 }
 
-bool TFormLexer::IsSymbol(char Symbol) const {
-    return FCurrent.Kind == TFormTokenKind::Symbol && FCurrent.Symbol == Symbol;
-}
-
-bool TFormLexer::IsKeyword(std::string_view Keyword) const {
-    return FCurrent.Kind == TFormTokenKind::Identifier && SameText(FCurrent.Text, Keyword);
-}
-
 void TFormLexer::Error(TFormPosition Position, const std::string& Reason) const {
     throw EFormFileError(FFileName, Position.Line, Position.Column, Reason);
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "wbforms/host/SysUtils.h"
+
 namespace wb {
 
 // A place in a form file: line and column, both counted from 1; a column counts bytes.
@@ -38,9 +40,15 @@ public:
     const TFormToken& Current() const { return FCurrent; }
     void Next();
 
-    bool IsSymbol(char Symbol) const;
+    bool IsSymbol(char Symbol) const {
+        return FCurrent.Kind == TFormTokenKind::Symbol && FCurrent.Symbol == Symbol;
+    }
     // The current token is an identifier equal to Keyword, compared without regard to case.
-    bool IsKeyword(std::string_view Keyword) const;
+    // Inline, so that the reader's several keyword checks per line cost a length comparison.
+    bool IsKeyword(std::string_view Keyword) const {
+        return FCurrent.Kind == TFormTokenKind::Identifier &&
+               FCurrent.Text.size() == Keyword.size() && SameText(FCurrent.Text, Keyword);
+    }
 
     const std::string& FileName() const { return FFileName; }
     [[noreturn]] void Error(TFormPosition Position, const std::string& Reason) const;

@@ -139,7 +139,7 @@ private:
     void Place(TComponent& child, TComponent& parent, const THeader& header);
 
     void ReadProperty(TComponent& component, const TPublishedClass& componentClass);
-    TPropertyPath ReadPropertyPath();
+    void ReadPropertyPath(TPropertyPath& path);
     void Apply(TComponent& component, const TPublishedClass& componentClass,
                const TPropertyPath& path, const TValue& value);
     void ApplyValue(const TComponent& component, TPersistent& target, const TPropertyInfo& property,
@@ -155,7 +155,7 @@ private:
         if (FRecipe != nullptr) FRecipe->AddProperty(FCurrent, FPath, TFormRecipe::TValue(value));
     }
 
-    TValue ReadValue();
+    void ReadValue(TValue& value);
     std::string ReadStringSum();
     void ReadList(TValue& value);
     void ReadSet(TValue& value);
@@ -185,6 +185,9 @@ private:
     int32_t FCreated = 0;   // components created so far
     int32_t FCurrent = -1;  // the index of the component being read; -1: the form
     std::vector<const TPropertyInfo*> FPath;  // the properties that lead to the one being set
+    // The line being read; kept from line to line, so that their buffers are reused.
+    TPropertyPath FLinePath;
+    TValue FLineValue;
 };
 
 std::unique_ptr<TForm> TReader::ReadRoot() {
@@ -325,9 +328,11 @@ void TReader::Place(TComponent& child, TComponent& parent, const THeader& header
 }
 
 void TReader::ReadProperty(TComponent& component, const TPublishedClass& componentClass) {
-    const TPropertyPath path = ReadPropertyPath();
+    TPropertyPath& path = FLinePath;
+    ReadPropertyPath(path);
     ExpectSymbol('=');
-    const TValue value = ReadValue();
+    TValue& value = FLineValue;
+    ReadValue(value);
     try {
         Apply(component, componentClass, path, value);
     } catch (const EFormFileError&) {
@@ -338,15 +343,14 @@ void TReader::ReadProperty(TComponent& component, const TPublishedClass& compone
     }
 }
 
-TPropertyPath TReader::ReadPropertyPath() {
-    TPropertyPath path;
+void TReader::ReadPropertyPath(TPropertyPath& path) {
+    path.Parts.clear();
     path.Position = FLexer.Current().Position;
     path.Parts.push_back(ExpectIdentifier("a property name"));
     while (FLexer.IsSymbol('.')) {
         FLexer.Next();
         path.Parts.push_back(ExpectIdentifier("a property name after '.'"));
     }
-    return path;
 }
 
 // Follows a dotted name through the owned objects it names to the property it sets.
@@ -364,20 +368,21 @@ void TReader::Apply(TComponent& component, const TPublishedClass& componentClass
         if (property == nullptr) unknown(SuggestProperty(path.Parts, i, PropertyNames(*targetClass)));
         FPath.push_back(property);
         const bool last = i + 1 == path.Parts.size();
-        const std::string name = Join(path.Parts, i + 1);
+        // Named only in messages: joined when one is written.
+        const auto name = [&] { return Join(path.Parts, i + 1); };
         if (property->Kind == TPropertyKind::Object) {
             if (last)
                 Error(path.Position, component,
-                      name + " is an object: set its properties as " + name + ".PROPERTY");
+                      name() + " is an object: set its properties as " + name() + ".PROPERTY");
             target = &property->GetObject(*target);
             targetClass = PublishedClassOf(*target);
             if (targetClass == nullptr)
                 Error(path.Position, component,
-                      "the class " + target->ClassName() + " of " + name + " is not registered");
+                      "the class " + target->ClassName() + " of " + name() + " is not registered");
         } else if (property->Kind == TPropertyKind::Strings) {
             if (last)
                 Error(path.Position, component,
-                      name + " is a string list: write " + name + ".Strings = ( ... )");
+                      name() + " is a string list: write " + name() + ".Strings = ( ... )");
             if (i + 2 != path.Parts.size() || !SameText(path.Parts[i + 1], "Strings"))
                 unknown(i + 2 == path.Parts.size() ? SuggestProperty(path.Parts, i + 1, {"Strings"})
                                                    : std::string());
@@ -483,8 +488,11 @@ void TReader::ApplyEvent(const TComponent& component, TPersistent& target,
     property.SetEvent(target, std::move(binding));
 }
 
-TValue TReader::ReadValue() {
-    TValue value;
+void TReader::ReadValue(TValue& value) {
+    value.Kind = TValueKind::Integer;
+    value.Integer = 0;
+    value.Text.clear();
+    value.Items.clear();
     const TFormToken& token = FLexer.Current();
     value.Position = token.Position;
     switch (token.Kind) {
@@ -492,24 +500,24 @@ TValue TReader::ReadValue() {
             value.Kind = TValueKind::Integer;
             value.Integer = token.Integer;
             FLexer.Next();
-            return value;
+            return;
         case TFormTokenKind::Identifier:
             value.Kind = TValueKind::Identifier;
             value.Text = token.Text;
             FLexer.Next();
-            return value;
+            return;
         case TFormTokenKind::String:
             value.Kind = TValueKind::String;
             value.Text = ReadStringSum();
-            return value;
+            return;
         case TFormTokenKind::Symbol:
             if (token.Symbol == '(') {
                 ReadList(value);
-                return value;
+                return;
             }
             if (token.Symbol == '[') {
                 ReadSet(value);
-                return value;
+                return;
             }
             break;
         case TFormTokenKind::EndOfFile:

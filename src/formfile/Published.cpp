@@ -69,7 +69,8 @@ const std::vector<const TPropertyInfo*>& TPublishedClass::Properties() const {
 
 const TPropertyInfo* TPublishedClass::FindProperty(std::string_view PropertyName) const {
     for (const TPropertyInfo* property : Properties())
-        if (SameText(property->Name, PropertyName)) return property;
+        if (property->Name.size() == PropertyName.size() && SameText(property->Name, PropertyName))
+            return property;
     return nullptr;
 }
 

@@ -15,6 +15,12 @@ bool IsInside(const TControl* control, const TWinControl* container) {
     return false;
 }
 
+// Searched from the end: an owner destroys its components last first, and a form's controls are
+// mostly created in the order of their parents' lists, so the control is found at once.
+void RemoveFrom(std::vector<TControl*>& siblings, const TControl* control) {
+    siblings.erase(std::prev(std::find(siblings.rbegin(), siblings.rend(), control).base()));
+}
+
 }  // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
@@ -32,8 +38,7 @@ void TControl::Publish() {
 TControl::~TControl() {
     if (FParent != nullptr) {
         FParent->ChildLeaving(this);
-        auto& siblings = FParent->FControls;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        RemoveFrom(FParent->FControls, this);
     }
 }
 
@@ -45,8 +50,7 @@ void TControl::SetParent(TWinControl* AParent) {
     }
     if (FParent != nullptr) {
         FParent->ChildLeaving(this);
-        auto& siblings = FParent->FControls;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        RemoveFrom(FParent->FControls, this);
     }
     FParent = AParent;
     if (AParent != nullptr) AParent->FControls.push_back(this);
