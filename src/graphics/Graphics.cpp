@@ -1,14 +1,17 @@
 #include "wbforms/graphics/Graphics.h"
 
+#include <string_view>
+
 #include "wbforms/host/SysUtils.h"
 
 namespace wb {
 
 namespace {
 
+// Names as views, so that a form file's colours are matched by length before any letter.
 struct TColorName {
     TColor Color;
-    const char* Name;
+    std::string_view Name;
 };
 
 // The host's colour names, the system colours in the order of their index.
@@ -63,7 +66,7 @@ static_assert(kColorNames[std::size(kColorNames) - 1].Color == clInfoBk);
 
 bool IdentToColor(std::string_view Ident, TColor& Color) {
     for (const auto& entry : kColorNames) {
-        if (SameText(entry.Name, Ident)) {
+        if (entry.Name.size() == Ident.size() && SameText(entry.Name, Ident)) {
             Color = entry.Color;
             return true;
         }
