@@ -68,7 +68,11 @@ const std::vector<const TPropertyInfo*>& TPublishedClass::Properties() const {
 }
 
 const TPropertyInfo* TPublishedClass::FindProperty(std::string_view PropertyName) const {
-    for (const TPropertyInfo* property : Properties())
+    // Form files mostly spell names as they were registered; no two names differ in case only.
+    const auto& properties = Properties();
+    for (const TPropertyInfo* property : properties)
+        if (property->Name == PropertyName) return property;
+    for (const TPropertyInfo* property : properties)
         if (property->Name.size() == PropertyName.size() && SameText(property->Name, PropertyName))
             return property;
     return nullptr;

@@ -55,14 +55,16 @@ void TComponent::SetName(const std::string& Value) {
     if (Value == FName) return;
     if (!Value.empty() && !IsIdentifier(Value))
         throw Exception("'" + Value + "' is not a valid component name");
-    if (!Value.empty() && FOwner != nullptr) {
-        const TComponent* other = FOwner->FindComponent(Value);
-        if (other != nullptr && other != this)
+    // The key is made once: a form being loaded names every component it creates.
+    std::string key = FOwner != nullptr && !Value.empty() ? NameKey(Value) : std::string();
+    if (!key.empty()) {
+        const auto other = FOwner->FNamed.find(key);
+        if (other != FOwner->FNamed.end() && other->second != this)
             throw Exception("A component named " + Value + " already exists");
     }
     if (FOwner != nullptr) {
         if (!FName.empty()) FOwner->FNamed.erase(NameKey(FName));
-        if (!Value.empty()) FOwner->FNamed[NameKey(Value)] = this;
+        if (!key.empty()) FOwner->FNamed[std::move(key)] = this;
     }
     FName = Value;
 }
