@@ -1,7 +1,6 @@
 #include "core/WbTableGrid.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "wbforms/host/Exception.h"
 
@@ -80,7 +79,7 @@ void TWbTableGrid::OrderMarks() {
 bool TWbTableGrid::UpdateActive(int32_t Row) {
     bool changed = false;
     if (FEndsAt[static_cast<size_t>(Row)] > 0) {
-        std::erase_if(FActive, [&](int32_t a) { return FAreas[static_cast<size_t>(a)].RowEnd <= Row; });
+        std::erase_if(FActive, [&](const Area& a) { return a.RowEnd <= Row; });
         changed = true;
     }
     const size_t begin = FNextStart;
@@ -88,11 +87,15 @@ bool TWbTableGrid::UpdateActive(int32_t Row) {
            FAreas[static_cast<size_t>(FByStart[FNextStart])].RowStart == Row)
         ++FNextStart;
     if (begin == FNextStart) return changed;
-    const auto first = FByStart.begin() + static_cast<ptrdiff_t>(begin);
-    const auto last = FByStart.begin() + static_cast<ptrdiff_t>(FNextStart);
     FMerged.clear();
-    std::merge(FActive.begin(), FActive.end(), first, last, std::back_inserter(FMerged),
-               [&](int32_t a, int32_t b) { return ActiveBefore(a, b); });
+    auto active = FActive.begin();
+    for (size_t i = begin; i < FNextStart; ++i) {
+        const Area& starting = FAreas[static_cast<size_t>(FByStart[i])];
+        for (; active != FActive.end() && ActiveBefore(*active, starting); ++active)
+            FMerged.push_back(*active);
+        FMerged.push_back(starting);
+    }
+    FMerged.insert(FMerged.end(), active, FActive.end());
     FActive.swap(FMerged);
     return true;
 }
@@ -107,44 +110,37 @@ void TWbTableGrid::AddSegment(int32_t Begin, int32_t End, int32_t Child) {
     FSegments.push_back(Run{Begin, End, Child, false});
 }
 
-// Areas were added in the children's order, so the later child is the greater area index.
 void TWbTableGrid::Overlay() {
     FSegments.clear();
     for (size_t i = 1; i < FActive.size(); ++i)
-        if (FAreas[static_cast<size_t>(FActive[i - 1])].ColEnd >
-            FAreas[static_cast<size_t>(FActive[i])].ColStart)
-            return OverlayOverlapping();
-    for (const int32_t a : FActive) {
-        const Area& area = FAreas[static_cast<size_t>(a)];
-        AddSegment(area.ColStart, area.ColEnd, area.Child);
-    }
+        if (FActive[i - 1].ColEnd > FActive[i].ColStart) return OverlayOverlapping();
+    for (const Area& area : FActive) AddSegment(area.ColStart, area.ColEnd, area.Child);
 }
 
-// Sweeps the distinct column bounds keeping the covering areas in a heap by area index; an
-// area that ended is dropped only when it comes to the top.
+// Sweeps the distinct column bounds keeping the covering areas in a heap by child; an area that
+// ended is dropped only when it comes to the top.
 void TWbTableGrid::OverlayOverlapping() {
     FBounds.clear();
-    for (const int32_t a : FActive) {
-        FBounds.push_back(FAreas[static_cast<size_t>(a)].ColStart);
-        FBounds.push_back(FAreas[static_cast<size_t>(a)].ColEnd);
+    for (const Area& area : FActive) {
+        FBounds.push_back(area.ColStart);
+        FBounds.push_back(area.ColEnd);
     }
     std::sort(FBounds.begin(), FBounds.end());
     FBounds.erase(std::unique(FBounds.begin(), FBounds.end()), FBounds.end());
+    const auto earlier = [&](size_t a, size_t b) { return FActive[a].Child < FActive[b].Child; };
     FHeap.clear();
     size_t next = 0;
     for (size_t i = 0; i + 1 < FBounds.size(); ++i) {
         const int32_t at = FBounds[i];
-        for (; next < FActive.size() && FAreas[static_cast<size_t>(FActive[next])].ColStart <= at;
-             ++next) {
-            FHeap.push_back(FActive[next]);
-            std::push_heap(FHeap.begin(), FHeap.end());
+        for (; next < FActive.size() && FActive[next].ColStart <= at; ++next) {
+            FHeap.push_back(next);
+            std::push_heap(FHeap.begin(), FHeap.end(), earlier);
         }
-        while (!FHeap.empty() && FAreas[static_cast<size_t>(FHeap.front())].ColEnd <= at) {
-            std::pop_heap(FHeap.begin(), FHeap.end());
+        while (!FHeap.empty() && FActive[FHeap.front()].ColEnd <= at) {
+            std::pop_heap(FHeap.begin(), FHeap.end(), earlier);
             FHeap.pop_back();
         }
-        if (!FHeap.empty())
-            AddSegment(at, FBounds[i + 1], FAreas[static_cast<size_t>(FHeap.front())].Child);
+        if (!FHeap.empty()) AddSegment(at, FBounds[i + 1], FActive[FHeap.front()].Child);
     }
 }
 

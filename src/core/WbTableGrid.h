@@ -55,10 +55,9 @@ private:
     void OrderByStart();
     void OrderMarks();
     bool UpdateActive(int32_t Row);
-    bool ActiveBefore(int32_t a, int32_t b) const {
-        const int32_t x = FAreas[static_cast<size_t>(a)].ColStart;
-        const int32_t y = FAreas[static_cast<size_t>(b)].ColStart;
-        return x != y ? x < y : a < b;
+    // Areas were added in the children's order, so the later child is the later area.
+    static bool ActiveBefore(const Area& a, const Area& b) {
+        return a.ColStart != b.ColStart ? a.ColStart < b.ColStart : a.Child < b.Child;
     }
     void Overlay();
     void OverlayOverlapping();
@@ -74,10 +73,12 @@ private:
     std::vector<int32_t> FEndsAt;     // how many areas end at each row
     size_t FNextStart = 0;
     size_t FNextMark = 0;
-    std::vector<int32_t> FActive;     // areas covering the current row, ordered by ColStart
-    std::vector<int32_t> FMerged;     // scratch of UpdateActive
+    // Copies of the areas covering the current row, ordered by ColStart: the rows read them in
+    // order instead of looking each one up.
+    std::vector<Area> FActive;
+    std::vector<Area> FMerged;        // scratch of UpdateActive
     std::vector<int32_t> FBounds;     // scratch of Overlay
-    std::vector<int32_t> FHeap;       // scratch of Overlay
+    std::vector<size_t> FHeap;        // scratch of Overlay: places in FActive
     std::vector<Run> FSegments;       // the current active set laid over the columns
     std::vector<Run> FRuns;           // FSegments split at one row's origins
 };
