@@ -9,6 +9,17 @@
 namespace wb {
 namespace {
 
+void AddAll(TWbPositionRanks& ranks, const std::vector<int32_t>& positions) {
+    for (const int32_t p : positions) ranks.Add(p);
+    ranks.Finish();
+}
+
+std::vector<int32_t> SortedDistinct(std::vector<int32_t> positions) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
 // Ranks and gaps against the sorted distinct positions: close sets go through the bitmap,
 // far-spread ones through the sorted list, and both must give the same answers.
 TEST(TWbPositionRanks, RanksAndGapsMatchTheSortedDistinctPositions) {
@@ -28,11 +39,8 @@ TEST(TWbPositionRanks, RanksAndGapsMatchTheSortedDistinctPositions) {
     for (const std::vector<int32_t>& positions : cases) {
         SCOPED_TRACE(::testing::PrintToString(positions));
         TWbPositionRanks ranks;
-        for (const int32_t p : positions) ranks.Add(p);
-        ranks.Finish();
-        std::vector<int32_t> distinct = positions;
-        std::sort(distinct.begin(), distinct.end());
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        AddAll(ranks, positions);
+        const std::vector<int32_t> distinct = SortedDistinct(positions);
         EXPECT_EQ(ranks.Count(), static_cast<int32_t>(distinct.size()));
         for (size_t i = 0; i < distinct.size(); ++i)
             EXPECT_EQ(ranks.Rank(distinct[i]), static_cast<int32_t>(i)) << distinct[i];
@@ -47,11 +55,8 @@ TEST(TWbPositionRanks, ManyCloseEdgesRankLikeTheirOrder) {
     std::vector<int32_t> positions;
     for (int32_t i = 0; i < 5000; ++i) positions.push_back((i * 37) % 4001 - 1000);
     TWbPositionRanks ranks;
-    for (const int32_t p : positions) ranks.Add(p);
-    ranks.Finish();
-    std::vector<int32_t> distinct = positions;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    AddAll(ranks, positions);
+    const std::vector<int32_t> distinct = SortedDistinct(positions);
     ASSERT_EQ(ranks.Count(), static_cast<int32_t>(distinct.size()));
     for (const int32_t p : positions)
         ASSERT_EQ(ranks.Rank(p), std::lower_bound(distinct.begin(), distinct.end(), p) -
