@@ -44,14 +44,6 @@ public:
     NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
-std::vector<TWbComponent*> WebChildren(const TWinControl& container) {
-    std::vector<TWbComponent*> children;
-    children.reserve(container.ControlList().size());
-    for (TControl* control : container.ControlList())
-        if (TWbComponent* child = control->AsWebComponent()) children.push_back(child);
-    return children;
-}
-
 // A child's rectangle as the layout reads it, taken from the child once.
 struct Box {
     int32_t Left;
@@ -61,12 +53,19 @@ struct Box {
     bool HasArea;
 };
 
-std::vector<Box> Boxes(const std::vector<TWbComponent*>& children) {
+// The web components among the container's controls, and their rectangles, in one pass over
+// the children: a large page's children are read from memory once for both.
+std::vector<Box> WebChildren(const TWinControl& container, std::vector<TWbComponent*>& children) {
     std::vector<Box> boxes;
-    boxes.reserve(children.size());
-    for (const TWbComponent* c : children)
+    children.reserve(container.ControlList().size());
+    boxes.reserve(container.ControlList().size());
+    for (TControl* control : container.ControlList()) {
+        TWbComponent* c = control->AsWebComponent();
+        if (c == nullptr) continue;
+        children.push_back(c);
         boxes.push_back(Box{c->Left(), c->Top(), WrapAdd(c->Left(), c->Width()),
                             WrapAdd(c->Top(), c->Height()), c->Width() >= 1 && c->Height() >= 1});
+    }
     return boxes;
 }
 
@@ -355,12 +354,10 @@ void TWbCustomContainer::ChildLeaving(TControl* AControl) {
             if (child == AControl) child = nullptr;
 }
 
-// Writes each child's grid indices into it, places it in the grid and gives the column widths
-// and row heights.
-void TWbCustomContainer::LayOut(const std::vector<TWbComponent*>& children,
+void TWbCustomContainer::LayOut(std::vector<TWbComponent*>& children,
                                 std::vector<int32_t>& columns, std::vector<int32_t>& rows,
                                 TWbTableGrid& grid) {
-    const std::vector<Box> boxes = Boxes(children);
+    const std::vector<Box> boxes = WebChildren(*this, children);
     if (DifferencesCanWrap(*this, boxes)) return LayOutWrapping(children, columns, rows, grid);
     const PlainAxes axes(*this, boxes);
     columns = axes.Xs.Gaps();
@@ -411,7 +408,7 @@ void TWbCustomContainer::LayOutWrapping(const std::vector<TWbComponent*>& childr
 void TWbCustomContainer::WriteTable(std::string& Html, const std::string& AHead,
                                     const std::string& ATail) {
     const NestingGuard nesting(*this);
-    TRendering rendering{WebChildren(*this), nullptr};
+    TRendering rendering{{}, nullptr};
     std::vector<int32_t> columns;
     std::vector<int32_t> rows;
     TWbTableGrid grid;

@@ -63,7 +63,9 @@ protected:
     void ChildLeaving(TControl* AControl) override;
 
 private:
-    void LayOut(const std::vector<TWbComponent*>& children, std::vector<int32_t>& columns,
+    // Finds the children, writes each one's grid indices into it, places it in the grid and
+    // gives the column widths and row heights.
+    void LayOut(std::vector<TWbComponent*>& children, std::vector<int32_t>& columns,
                 std::vector<int32_t>& rows, TWbTableGrid& grid);
     void LayOutWrapping(const std::vector<TWbComponent*>& children,
                         std::vector<int32_t>& columns, std::vector<int32_t>& rows,
