@@ -87,11 +87,11 @@ void TFormRecipe::MakeComponent(TForm& Form, const TStep& Step) const {
     TComponent& component = *created.release();
     component.SetName(Step.Name);
     component.SetLoading(true);
-    auto* control = dynamic_cast<TControl*>(&component);
+    TControl* control = component.AsControl();
     if (control == nullptr) return;
     TComponent* parent = Step.Target < 0 ? static_cast<TComponent*>(&Form)
                                          : Form.Components(Step.Target);
-    control->SetParent(dynamic_cast<TWinControl*>(parent));
+    control->SetParent(parent->AsWinControl());
 }
 
 void TFormRecipe::SetProperty(TForm& Form, const TStep& Step) {
