@@ -185,23 +185,19 @@ public:
             FNextUnwritten[c] = static_cast<int32_t>(c);
     }
 
-    void StartRow(int32_t height) {
+    void Write(const std::vector<TWbTableGrid::Run>& runs, int32_t height) {
         FHeight = height;
-        FColumn = 0;
         FHtml += "<TR VALIGN=\"top\" ALIGN=\"left\">";
-    }
-
-    void Take(const TWbTableGrid::Run& run) {
-        if (FLeftOut[static_cast<size_t>(run.Child)] || (run.Origin && LeavesNow(run.Child)))
-            return;  // its cells stay empty
-        WriteEmpty(FColumn, run.Begin);
-        FColumn = run.End;
-        WritePending();
-        if (run.Origin) WriteOrigin(run.Child);
-    }
-
-    void EndRow() {
-        WriteEmpty(FColumn, static_cast<int32_t>(FColumns.size()));
+        int32_t column = 0;
+        for (const TWbTableGrid::Run& run : runs) {
+            if (FLeftOut[static_cast<size_t>(run.Child)] || (run.Origin && LeavesNow(run.Child)))
+                continue;  // its cells stay empty
+            WriteEmpty(column, run.Begin);
+            column = run.End;
+            WritePending();
+            if (run.Origin) WriteOrigin(run.Child);
+        }
+        WriteEmpty(column, static_cast<int32_t>(FColumns.size()));
         if (FPending >= 2) WriteSpanning();
         if (FPending == 0) FHtml += "<TD></TD>";
         FPending = 0;
@@ -292,7 +288,6 @@ private:
     std::vector<int32_t> FNextUnwritten;  // columns.size() stands for "none left"
     std::vector<bool> FLeftOut;
     int32_t FHeight = 0;
-    int32_t FColumn = 0;  // where the row's next run may start
     int32_t FPending = 0;
 };
 
@@ -424,9 +419,7 @@ void TWbCustomContainer::WriteTable(std::string& Html, const std::string& AHead,
     const auto rowCount = static_cast<int32_t>(rows.size());
     for (int32_t r = 0; r < rowCount; ++r) {
         writer.MakeRoom(r, rowCount);
-        writer.StartRow(rows[static_cast<size_t>(r)]);
-        grid.ForEachRun(r, [&](const TWbTableGrid::Run& run) { writer.Take(run); });
-        writer.EndRow();
+        writer.Write(grid.RowRuns(r), rows[static_cast<size_t>(r)]);
     }
     Html += ATail;
     Html += "</TABLE>";

@@ -144,12 +144,32 @@ void TWbTableGrid::OverlayOverlapping() {
     }
 }
 
-// Brings the active set and the marks to row Row; whether the row has marks.
-bool TWbTableGrid::StartRow(int32_t Row) {
+// A mark makes an origin of the cell it lies on unless a child placed after the marking one
+// covers that cell.
+void TWbTableGrid::SplitAtOrigins(int32_t Row) {
+    FRuns.clear();
+    size_t mark = FNextMark;
+    for (const Run& segment : FSegments) {
+        int32_t from = segment.Begin;
+        for (; mark < FMarks.size() && FMarks[mark].Row == Row && FMarks[mark].Col < segment.End;
+             ++mark) {
+            const Mark& m = FMarks[mark];
+            if (m.Col < from || m.Child < segment.Child) continue;
+            if (from < m.Col) FRuns.push_back(Run{from, m.Col, segment.Child, false});
+            FRuns.push_back(Run{m.Col, m.Col + 1, segment.Child, true});
+            from = m.Col + 1;
+        }
+        if (from < segment.End) FRuns.push_back(Run{from, segment.End, segment.Child, false});
+    }
+}
+
+const std::vector<TWbTableGrid::Run>& TWbTableGrid::RowRuns(int32_t Row) {
     if (!FSealed) Seal();
     if (UpdateActive(Row)) Overlay();
     while (FNextMark < FMarks.size() && FMarks[FNextMark].Row < Row) ++FNextMark;
-    return FNextMark < FMarks.size() && FMarks[FNextMark].Row == Row;
+    if (FNextMark == FMarks.size() || FMarks[FNextMark].Row != Row) return FSegments;
+    SplitAtOrigins(Row);
+    return FRuns;
 }
 
 }  // namespace wb

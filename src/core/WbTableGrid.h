@@ -32,11 +32,9 @@ public:
     void Place(int32_t Child, int32_t ColStart, int32_t ColEnd, int32_t RowStart, int32_t RowEnd,
                bool HasOrigin);
 
-    // Calls See(run) for the runs of row Row in column order, empty stretches left out. Rows are
-    // asked for in order from 0, after the last Place. The runs are made as they are seen: a
-    // row's origins split the stretches it shares with the rows before.
-    template <typename F>
-    void ForEachRun(int32_t Row, F See);
+    // The runs of row Row in column order, empty stretches left out. Rows are asked for in order
+    // from 0, after the last Place; the result stays valid until the next call.
+    const std::vector<Run>& RowRuns(int32_t Row);
 
 private:
     struct Area {
@@ -64,7 +62,7 @@ private:
     void Overlay();
     void OverlayOverlapping();
     void AddSegment(int32_t Begin, int32_t End, int32_t Child);
-    bool StartRow(int32_t Row);
+    void SplitAtOrigins(int32_t Row);
 
     int32_t FColCount = 0;
     int32_t FRowCount = 0;
@@ -82,29 +80,7 @@ private:
     std::vector<int32_t> FBounds;     // scratch of Overlay
     std::vector<size_t> FHeap;        // scratch of Overlay: places in FActive
     std::vector<Run> FSegments;       // the current active set laid over the columns
+    std::vector<Run> FRuns;           // FSegments split at one row's origins
 };
-
-// A mark makes an origin of the cell it lies on unless a child placed after the marking one
-// covers that cell.
-template <typename F>
-void TWbTableGrid::ForEachRun(int32_t Row, F See) {
-    if (!StartRow(Row)) {
-        for (const Run& segment : FSegments) See(segment);
-        return;
-    }
-    size_t mark = FNextMark;
-    for (const Run& segment : FSegments) {
-        int32_t from = segment.Begin;
-        for (; mark < FMarks.size() && FMarks[mark].Row == Row && FMarks[mark].Col < segment.End;
-             ++mark) {
-            const Mark& m = FMarks[mark];
-            if (m.Col < from || m.Child < segment.Child) continue;
-            if (from < m.Col) See(Run{from, m.Col, segment.Child, false});
-            See(Run{m.Col, m.Col + 1, segment.Child, true});
-            from = m.Col + 1;
-        }
-        if (from < segment.End) See(Run{from, segment.End, segment.Child, false});
-    }
-}
 
 }  // namespace wb
