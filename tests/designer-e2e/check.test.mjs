@@ -1,0 +1,143 @@
+// The designer measures its live page in Debian's chromium: on the order form with its Name
+// field made wider than its box (Size 25 in 200 pixels), the field is marked on the surface and
+// listed with the figures `wbforms check` gives; a fit makes them agree, undo brings it back.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const wbforms = process.env.WBFORMS;
+assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
+const examples = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../examples');
+
+const work = mkdtempSync(path.join(tmpdir(), 'wbforms-designer-check-'));
+const formFile = path.join(work, 'order.dfm');
+let server;
+let context;
+let page;
+
+// The example form, but for the Name field's Size.
+function writeForm() {
+  const text = readFileSync(path.join(examples, 'order.dfm'), 'latin1');
+  const wider = text.replace(/(object Name: TWbTextInputField[\s\S]*?Size = )21/, '$125');
+  assert.notEqual(wider, text);
+  writeFileSync(formFile, wider, 'latin1');
+  const logo = path.resolve(path.dirname(wbforms), '../examples/images/logo.gif');
+  if (existsSync(logo)) {
+    mkdirSync(path.join(work, 'images'));
+    copyFileSync(logo, path.join(work, 'images', 'logo.gif'));
+  }
+}
+
+function startServer() {
+  server = spawn(wbforms, ['design', formFile, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let errors = '';
+  server.stderr.on('data', (chunk) => { errors += chunk; });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no address from wbforms design: ${errors}`)), 20000);
+    let output = '';
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const found = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (found) {
+        clearTimeout(timer);
+        resolve(found[0]);
+      }
+    });
+    server.on('exit', () => reject(new Error(`wbforms design ended: ${errors}`)));
+  });
+}
+
+async function sizeOfName(base) {
+  const form = await (await fetch(`${base}api/form`)).json();
+  const name = form.components.find((c) => c.name === 'Name');
+  return name.properties.find((p) => p.name === 'Size').value;
+}
+
+// The list once the page of the form's current version is judged.
+async function judged(count) {
+  await page.waitForFunction(
+    (n) => document.documentElement.dataset.pending !== 'true' &&
+      document.querySelector('#departures').dataset.count === String(n) &&
+      !document.querySelector('#browser-layer').classList.contains('stale'),
+    count, { timeout: 20000 });
+}
+
+async function departingCount() {
+  return Number(await page.getAttribute('#departures', 'data-count'));
+}
+
+let base;
+before(async () => {
+  writeForm();
+  base = await startServer();
+  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    viewport: { width: 1600, height: 1000 },
+    deviceScaleFactor: 1,
+  });
+  page = context.pages()[0] || await context.newPage();
+  await page.goto(base);
+  await page.waitForSelector('body[data-ready="true"]');
+});
+
+after(async () => {
+  if (context) await context.close();
+  if (server && server.exitCode === null && server.signalCode === null) server.kill('SIGTERM');
+  rmSync(work, { recursive: true, force: true });
+});
+
+test('marks and lists a field the browser shows wider, fits it, and undo brings it back', async () => {
+  const name = '#departures-list li[data-name="Name"]';
+  await page.waitForSelector(name, { timeout: 20000 });
+  await page.waitForSelector('#browser-layer [data-departs="Name"]');
+  assert.match(await page.textContent(`${name} .departure`),
+    /^Name: 225 x 21 in a 200 x 25 box, 25 px too wide; cell 225 x 25 at 128\.5,100/);
+  const before = await departingCount();
+  assert.ok(before > 1, 'the wider column moves the field\'s neighbours too');
+
+  // The browser's box over the design box: as wide as the browser makes the field, and where
+  // the widened column puts it, 11.5 pixels left of its designed place.
+  const mark = await page.locator('#browser-layer [data-departs="Name"]').boundingBox();
+  const designed = await page.locator('#overlay [data-name="Name"]').boundingBox();
+  assert.equal(Math.round(mark.width), 225);
+  assert.equal(Math.round(designed.width), 200);
+  assert.equal(Math.round((designed.x - mark.x) * 2), 23);
+
+  await page.click(`${name} .departure`);
+  await page.waitForSelector('.selection[data-frame="Name"]');
+
+  await page.click(`${name} button`);
+  await judged(0);
+  assert.equal(await page.locator('#browser-layer [data-departs]').count(), 0);
+  const fitted = await sizeOfName(base);
+  assert.ok(fitted < 25, `Size ${fitted}`);
+  assert.match(await page.textContent('#fit-report'), new RegExp(`^Name: Size 25 -> ${fitted}$`));
+
+  // One step of undo takes the fit back, and redo makes it again.
+  await page.click('#undo');
+  await judged(before);
+  assert.equal(await sizeOfName(base), 25);
+  await page.waitForSelector('#browser-layer [data-departs="Name"]');
+  await page.click('#redo');
+  await judged(0);
+  assert.equal(await sizeOfName(base), fitted);
+
+  // Fitting all is one step too.
+  await page.click('#undo');
+  await judged(before);
+  await page.click('#fit-all');
+  await judged(0);
+  await page.waitForFunction(() => /agrees with its design/.test(document.querySelector('#fit-report').textContent));
+  assert.equal(await sizeOfName(base), fitted);
+  await page.click('#undo');
+  await judged(before);
+  assert.equal(await sizeOfName(base), 25);
+});
