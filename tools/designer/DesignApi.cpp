@@ -672,7 +672,8 @@ THttpResponse TDesignApi::Measure(const std::string& Figures) {
                                   {"text", ToUtf8(d.Text)},
                                   {"designed", BoxJson(d.Designed)},
                                   {"cell", d.Cell ? BoxJson(*d.Cell) : json()},
-                                  {"content", d.Content ? BoxJson(*d.Content) : json()}});
+                                  {"content", d.Content ? BoxJson(*d.Content) : json()},
+                                  {"cause", d.Cause}});
     json notes = json::array();
     for (const std::string& note : judged.Notes) notes.push_back(ToUtf8(note));
     return JsonResponse(200, json{{"version", FDesigner.Version()},

@@ -98,7 +98,8 @@ TLiveJudgement JudgeLivePage(const TDesigner& Designer, const std::string& Figur
             continue;
         }
         const TMeasure& m = *departures[i].Measure;
-        judged.Departures.push_back({m.Component->Name(), line, m.Designed, m.Cell, m.Content});
+        judged.Departures.push_back({m.Component->Name(), line, m.Designed, m.Cell, m.Content,
+                                     wbcheck::IsCause(departures[i], departures, 0)});
     }
     return judged;
 }

@@ -30,6 +30,8 @@ struct TLiveDeparture {
     wbcheck::TBox Designed;
     std::optional<wbcheck::TBox> Cell;
     std::optional<wbcheck::TBox> Content;
+    // It needs a larger cell than its box, rather than being moved by one that does.
+    bool Cause = false;
 };
 
 struct TLiveJudgement {

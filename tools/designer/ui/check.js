@@ -43,6 +43,7 @@ export function showMarks() {
 function entry(departure) {
   const item = document.createElement('li');
   item.dataset.name = departure.name;
+  item.classList.toggle('cause', departure.cause);
   const text = document.createElement('span');
   text.className = 'departure';
   text.textContent = departure.text;
@@ -68,7 +69,10 @@ function showList() {
     : count === 0 ? 'The browser shows every component as designed'
       : `${count} component${count === 1 ? '' : 's'} the browser shows otherwise`;
   if (!judged) return;
-  for (const departure of judged.departures) list.append(entry(departure));
+  // What needs a larger cell first: fitting it puts the others back in place.
+  const causes = judged.departures.filter((departure) => departure.cause);
+  const moved = judged.departures.filter((departure) => !departure.cause);
+  for (const departure of [...causes, ...moved]) list.append(entry(departure));
   for (const note of judged.notes) {
     const item = document.createElement('li');
     item.className = 'note';
