@@ -589,17 +589,7 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
         throw EBadRequest(std::string("the request is not JSON: ") + e.what());
     }
     if (!request.is_object()) throw EBadRequest("the request must be a JSON object");
-    if (Path == "/api/measure" || Path == "/api/fit") {
-        // A measurement of an older version of the form is of a page that is gone.
-        const json& version = Field(request, "version");
-        if (!version.is_number_integer()) throw EBadRequest("'version' must be a whole number");
-        const std::string figures = TextField(request, "figures");
-        if (version.get<int64_t>() != FDesigner.Version())
-            return JsonResponse(Path == "/api/fit" ? 409 : 200,
-                                json{{"stale", true},
-                                     {"error", "the page changed since it was measured"}});
-        return Path == "/api/measure" ? Measure(figures) : Fit(request, figures);
-    }
+    if (Path == "/api/measure" || Path == "/api/fit") return Measured(Path == "/api/fit", request);
 
     // The fields are read in the order the request lists them, so a faulty request always
     // gets the same message.
@@ -662,6 +652,19 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
     }
     return JsonResponse(200, json{{"change", ChangeJson(FDesigner, change)},
                                   {"state", StateJson(FDesigner)}});
+}
+
+// A measurement of an older version of the form is of a page that is gone: it is neither
+// judged nor fitted to.
+THttpResponse TDesignApi::Measured(bool Fitting, const json& Request) {
+    constexpr const char* kStale = "the page changed since it was measured";
+    const json& version = Field(Request, "version");
+    if (!version.is_number_integer()) throw EBadRequest("'version' must be a whole number");
+    const std::string figures = TextField(Request, "figures");
+    if (version.get<int64_t>() != FDesigner.Version())
+        return Fitting ? JsonResponse(409, json{{"stale", true}, {"error", kStale}})
+                       : JsonResponse(200, json{{"stale", true}});
+    return Fitting ? Fit(Request, figures) : Measure(figures);
 }
 
 THttpResponse TDesignApi::Measure(const std::string& Figures) {

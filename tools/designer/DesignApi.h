@@ -85,6 +85,7 @@ private:
     THttpResponse Picture(const std::string& Name);
     THttpResponse Html();
     THttpResponse LiveHtml();
+    THttpResponse Measured(bool Fitting, const nlohmann::json& Request);
     THttpResponse Measure(const std::string& Figures);
     THttpResponse Fit(const nlohmann::json& Request, const std::string& Figures);
     THttpResponse FileBesideForm(const std::string& Relative);
