@@ -232,10 +232,13 @@ test('the design surface shows what wbforms preview paints', async (t) => {
   }
   await page.click('#save');
   await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Saved'));
-  // Nothing selected, nothing armed, no grid: the surface shows the form alone.
+  // Nothing selected, nothing armed, no grid, the page view closed (nor the browser's boxes of
+  // what departs from the design): the surface shows the form alone.
   await page.keyboard.press('Escape');
   await page.uncheck('#show-grid');
-  await page.waitForFunction(() => !document.querySelector('#selection-layer .selection'));
+  await page.click('#live-toggle');
+  await page.waitForFunction(() => !document.querySelector('#selection-layer .selection') &&
+    !document.querySelector('#browser-layer .browser-box'));
   await settled();
   const picture = path.join(work, 'preview.png');
   const preview = wbformsRun(['preview', formFile, '-o', picture]);
@@ -269,6 +272,7 @@ test('the design surface shows what wbforms preview paints', async (t) => {
   if (difference !== 0) writeFileSync(path.join(tmpdir(), 'wbforms-designer-surface.png'), screenshot);
   assert.equal(difference, 0, 'pixels that differ between the design surface and wbforms preview');
   await page.check('#show-grid');
+  await page.click('#live-toggle');
 });
 
 test('asks before saving over a file changed on disk', async () => {
