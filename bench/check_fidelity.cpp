@@ -142,16 +142,29 @@ private:
 struct Fidelity {
     int Components = 0;
     int Exact = 0;
-    int WithinHalf = 0;  // no edge more than half a pixel off
+    // Exact to the fraction of a pixel the browser lays out in, not only on the painted pixels.
+    int LaidOutExact = 0;
     double Largest = 0;
 };
+
+bool Inside(const wbcheck::TBox& inner, const wbcheck::TBox& outer) {
+    constexpr double e = 1.0 / 128;  // half the browser's layout unit
+    return inner.X > outer.X - e && inner.Y > outer.Y - e && inner.Right() < outer.Right() + e &&
+           inner.Bottom() < outer.Bottom() + e;
+}
+
+// As the check judges it, but in layout units; the measured container's content is its table.
+bool LaidOutExact(const wbcheck::TMeasure& m, bool isRoot) {
+    return m.Cell && Inside(*m.Cell, m.Designed) && Inside(m.Designed, *m.Cell) &&
+           (isRoot || !m.Content || Inside(*m.Content, m.Designed));
+}
 
 Fidelity Score(const std::vector<wbcheck::TMeasure>& measures) {
     Fidelity f;
     for (const auto& m : measures) f.Components += m.Cell ? 1 : 0;
     const auto departures = wbcheck::FindDepartures(measures, 0);
     f.Exact = f.Components - static_cast<int>(departures.size());
-    f.WithinHalf = f.Components - static_cast<int>(wbcheck::FindDepartures(measures, 0.5).size());
+    for (const auto& m : measures) f.LaidOutExact += LaidOutExact(m, &m == &measures[0]) ? 1 : 0;
     for (const auto& d : departures)
         f.Largest = std::max({f.Largest, d.CellShift, d.PastLeft, d.PastTop, d.PastRight,
                               d.PastBottom});
@@ -160,9 +173,9 @@ Fidelity Score(const std::vector<wbcheck::TMeasure>& measures) {
 
 void Print(const char* when, const Fidelity& f) {
     const double all = std::max(1, f.Components);
-    std::printf("  %-7s %3d of %3d components exact (%5.1f%%), %5.1f%% within 0.5 px, largest "
+    std::printf("  %-7s %3d of %3d components exact (%5.1f%%), %5.1f%% also as laid out, largest "
                 "deviation %.1f px\n",
-                when, f.Exact, f.Components, 100.0 * f.Exact / all, 100.0 * f.WithinHalf / all,
+                when, f.Exact, f.Components, 100.0 * f.Exact / all, 100.0 * f.LaidOutExact / all,
                 f.Largest);
 }
 
@@ -211,12 +224,14 @@ int main(int argc, char** argv) {
                 wb::TFormFile::Parse(maker.Page(20 + 10 * (i % 4)), "random.dfm", {});
             auto& page = *file.FindFirst<wb::TWbPage>();
             const Fidelity b = Score(wbcheck::MeasurePage(page, browser));
+            const std::string generated = file.Write();
             const auto fit =
                 wbcheck::FitAll(page, [&] { return wbcheck::MeasurePage(page, browser); }, 0);
             if (std::getenv("CHECK_FIDELITY_FORMS") != nullptr) {
-                std::ofstream(std::string(std::getenv("CHECK_FIDELITY_FORMS")) + "/form" +
-                              std::to_string(i + 1) + ".dfm")
-                    << file.Write();
+                const std::string name =
+                    std::string(std::getenv("CHECK_FIDELITY_FORMS")) + "/form" + std::to_string(i + 1);
+                std::ofstream(name + "-generated.dfm") << generated;
+                std::ofstream(name + ".dfm") << file.Write();
                 std::fputs(fit.Report.c_str(), stdout);
             }
             const Fidelity a = Score(wbcheck::MeasurePage(page, browser));
@@ -224,7 +239,7 @@ int main(int argc, char** argv) {
             Print("before", b);
             Print("after", a);
             before.Components += b.Components, before.Exact += b.Exact;
-            before.WithinHalf += b.WithinHalf, after.WithinHalf += a.WithinHalf;
+            before.LaidOutExact += b.LaidOutExact, after.LaidOutExact += a.LaidOutExact;
             before.Largest = std::max(before.Largest, b.Largest);
             after.Components += a.Components, after.Exact += a.Exact;
             after.Largest = std::max(after.Largest, a.Largest);

@@ -10,23 +10,40 @@ namespace wbcheck {
 
 namespace {
 
-double Beyond(double distance, double tolerance) { return distance > tolerance ? distance : 0; }
-
 double EdgeShift(const TBox& a, const TBox& b) {
     return std::max({std::abs(a.X - b.X), std::abs(a.Y - b.Y), std::abs(a.Right() - b.Right()),
                      std::abs(a.Bottom() - b.Bottom())});
 }
 
+// The browser lays a page out in fractions of a pixel but paints every edge on the nearest whole
+// pixel. Edges are compared where they are painted: a column laid out at 127.98 by the table's
+// sharing out of widths still shows on pixel 128, where it was designed. The figures reported
+// stay as laid out.
+double Painted(double edge) { return std::floor(edge + 0.5); }
+
+TBox PaintedBox(const TBox& box) {
+    const double x = Painted(box.X), y = Painted(box.Y);
+    return {x, y, Painted(box.Right()) - x, Painted(box.Bottom()) - y};
+}
+
+// A distance as laid out, when it is beyond the tolerance where it is painted; else 0.
+double Beyond(double laidOut, double painted, double tolerance) {
+    return painted > tolerance ? std::max(laidOut, 0.0) : 0;
+}
+
 TDeparture Judge(const TMeasure& m, double tolerance, bool isRoot) {
     TDeparture d{.Measure = &m};
     if (!m.Cell) return d;
-    d.CellShift = Beyond(EdgeShift(*m.Cell, m.Designed), tolerance);
+    d.CellShift = Beyond(EdgeShift(*m.Cell, m.Designed),
+                         EdgeShift(PaintedBox(*m.Cell), m.Designed), tolerance);
     if (!m.Content || isRoot) return d;
+    const TBox& box = m.Designed;
     const TBox& c = *m.Content;
-    d.PastLeft = Beyond(m.Designed.X - c.X, tolerance);
-    d.PastTop = Beyond(m.Designed.Y - c.Y, tolerance);
-    d.PastRight = Beyond(c.Right() - m.Designed.Right(), tolerance);
-    d.PastBottom = Beyond(c.Bottom() - m.Designed.Bottom(), tolerance);
+    const TBox p = PaintedBox(c);
+    d.PastLeft = Beyond(box.X - c.X, box.X - p.X, tolerance);
+    d.PastTop = Beyond(box.Y - c.Y, box.Y - p.Y, tolerance);
+    d.PastRight = Beyond(c.Right() - box.Right(), p.Right() - box.Right(), tolerance);
+    d.PastBottom = Beyond(c.Bottom() - box.Bottom(), p.Bottom() - box.Bottom(), tolerance);
     return d;
 }
 

@@ -17,12 +17,69 @@ std::string Change(const std::string& what, int32_t from, int32_t to) {
     return what + " " + std::to_string(from) + " -> " + std::to_string(to);
 }
 
+struct TEdges {
+    int64_t Left, Top, Right, Bottom;
+};
+
+TEdges EdgesOf(const wb::TWbVisibleComponent& c) {
+    return {c.Left(), c.Top(), int64_t(c.Left()) + c.Width(), int64_t(c.Top()) + c.Height()};
+}
+
+bool Overlap(const TEdges& a, const TEdges& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+std::vector<wb::TWbVisibleComponent*> Siblings(const wb::TWbVisibleComponent& c) {
+    std::vector<wb::TWbVisibleComponent*> siblings;
+    if (c.Parent() == nullptr) return siblings;
+    for (wb::TControl* control : c.Parent()->ControlList())
+        if (auto* other = dynamic_cast<wb::TWbVisibleComponent*>(control); other && other != &c)
+            siblings.push_back(other);
+    return siblings;
+}
+
+// A table cell holds one component, so a box that grows over a neighbour would take its place.
+// The neighbours it now covers move out of its way, right when they stood right of it, down when
+// they stood below it, and so on for whatever they cover in turn; those that overlapped it
+// before stay where they are. Returns the moves made.
+std::string MakeRoom(wb::TWbVisibleComponent& grown, const TEdges& before) {
+    std::string moves;
+    std::vector<std::pair<wb::TWbVisibleComponent*, TEdges>> pending{{&grown, before}};
+    // Every move is right or down by at least a pixel, so the moves end; the bound only guards
+    // against a layout that would make them many.
+    for (size_t step = 0; !pending.empty() && step < 100000; ++step) {
+        const auto [mover, was] = pending.back();
+        pending.pop_back();
+        const TEdges now = EdgesOf(*mover);
+        for (wb::TWbVisibleComponent* other : Siblings(*mover)) {
+            const TEdges at = EdgesOf(*other);
+            if (!Overlap(now, at)) continue;
+            int64_t dx = 0, dy = 0;
+            if (at.Left >= was.Right) dx = now.Right - at.Left;
+            else if (at.Top >= was.Bottom) dy = now.Bottom - at.Top;
+            else continue;
+            if (int64_t(other->Left()) + dx > INT32_MAX || int64_t(other->Top()) + dy > INT32_MAX)
+                continue;
+            other->SetBounds(static_cast<int32_t>(other->Left() + dx),
+                             static_cast<int32_t>(other->Top() + dy), other->Width(),
+                             other->Height());
+            moves += (moves.empty() ? "" : ", ") + other->Name() + " moves " +
+                     std::to_string(dx + dy) + " px " + (dx > 0 ? "right" : "down");
+            pending.emplace_back(other, at);
+        }
+    }
+    return moves;
+}
+
 std::string SetBox(wb::TWbVisibleComponent& c, int32_t width, int32_t height) {
     if (width == c.Width() && height == c.Height()) return {};
-    const std::string change = "box " + std::to_string(c.Width()) + " x " +
-                               std::to_string(c.Height()) + " -> " + std::to_string(width) +
-                               " x " + std::to_string(height);
+    std::string change = "box " + std::to_string(c.Width()) + " x " +
+                         std::to_string(c.Height()) + " -> " + std::to_string(width) + " x " +
+                         std::to_string(height);
+    const TEdges before = EdgesOf(c);
     c.SetBounds(c.Left(), c.Top(), width, height);
+    if (const std::string moves = MakeRoom(c, before); !moves.empty())
+        change += " (" + moves + ")";
     return change;
 }
 
@@ -92,6 +149,13 @@ const wb::TWbVisibleComponent* Overlapping(const wb::TWbVisibleComponent& c) {
     return nullptr;
 }
 
+std::string FitRoot(const TMeasure& m) {
+    wb::TWbVisibleComponent& root = *m.Component;
+    if (!m.Cell) return {};
+    return SetBox(root, std::max(root.Width(), Pixels(m.Cell->W)),
+                  std::max(root.Height(), Pixels(m.Cell->H)));
+}
+
 std::string WhyNot(const TDeparture& d, double tolerance) {
     const wb::TWbVisibleComponent& c = *d.Measure->Component;
     if (NeedsMore(*d.Measure, tolerance)) return "its content still does not fit its box";
@@ -137,6 +201,15 @@ bool FitRound(wb::TWbCustomContainer& Root, const std::vector<TMeasure>& Measure
         if (change.empty()) continue;
         Result.Report += d.Measure->Component->Name() + ": " + change + "\n";
         changed = true;
+    }
+    // The outermost table grows past the page only when its children need the room, and
+    // only once nothing else is left to fit: a child's own fit may make the room unneeded.
+    if (!changed && departures.front().Measure->Component == &Root) {
+        const std::string change = FitRoot(*departures.front().Measure);
+        if (!change.empty()) {
+            Result.Report += Root.Name() + ": " + change + "\n";
+            changed = true;
+        }
     }
     if (!changed)
         for (const TDeparture& d : departures)

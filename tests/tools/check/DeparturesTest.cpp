@@ -45,6 +45,19 @@ TEST_F(DeparturesTest, CellOffItsRectangleOrContentOutOfItsBoxDeparts) {
         {"shifted", {136, 100, 200, 25}, TBox{136, 100, 50, 21}, 0,
          "Name: 50 x 21 in a 200 x 25 box, 4 px out of it; cell 200 x 25 at 136,100, "
          "designed 200 x 25 at 140,100, 4 px off\ncells of Page shift by up to 4 px\n"},
+        {"laid out a fraction off, painted on the designed pixels",
+         {139.98, 100.02, 200.03, 24.99},
+         TBox{139.98, 100.02, 200.4, 21},
+         0,
+         ""},
+        {"half a pixel off is painted a pixel off",
+         {140.5, 100, 200, 25},
+         TBox{140.5, 100, 50, 21},
+         0,
+         "Name: cell 200 x 25 at 140.5,100, designed 200 x 25 at 140,100, 0.5 px off\n"
+         "cells of Page shift by up to 0.5 px\n"},
+        {"content painted a pixel past its box", {140, 100, 200, 25}, TBox{140, 100, 200.6, 21}, 0,
+         "Name: 200.6 x 21 in a 200 x 25 box, 0.6 px too wide\n"},
         {"within the tolerance", {136, 100, 200, 25}, TBox{136, 100, 50, 21}, 4, ""},
         {"just beyond the tolerance", {136, 100, 200, 25.5}, std::nullopt, 0.4,
          "Name: cell 200 x 25.5 at 136,100, designed 200 x 25 at 140,100, 4 px off\n"

@@ -123,20 +123,62 @@ TEST_F(FitTest, FitAllSaysWhichComponentsCannotAgreeAndWhy) {
     auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 100, 10, 200, 25);
     field->SetSize(20);
     FakeBrowser browser{page, field, label};
-    // The page's table is taller than designed though each component fits its box.
+    // The label's cell is lower than designed though each component fits its box.
     const TFitResult result = FitAll(
         *page,
         [&] {
             auto m = browser();
-            m[0].Cell->H = 301;
+            m[1].Cell->Y += 2;
             return m;
         },
         0);
     EXPECT_FALSE(result.Agrees);
     EXPECT_EQ(result.Report,
-              "Page cannot be made to agree: its cell moves though every component fits its box "
+              "Label cannot be made to agree: its cell moves though every component fits its box "
               "(the browser's table layout does not reproduce these rectangles)\n");
     EXPECT_EQ(browser.rounds, 1);
+}
+
+TEST_F(FitTest, APageGrowsToHoldItsTableOnceNothingElseIsLeftToFit) {
+    auto* label = Place<TProbe>(form, *page, "Label", 10, 10, 80, 25);
+    auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 100, 10, 200, 25);
+    field->SetSize(20);
+    FakeBrowser browser{page, field, label};
+    // A table one pixel taller than the page until the page is that tall.
+    const TFitResult result = FitAll(
+        *page,
+        [&] {
+            auto m = browser();
+            m[0].Designed = {0, 0, double(page->Width()), double(page->Height())};
+            m[0].Cell->H = std::max(301, page->Height());
+            return m;
+        },
+        0);
+    EXPECT_TRUE(result.Agrees);
+    EXPECT_EQ(result.Report, "Page: box 400 x 300 -> 400 x 301\n");
+    EXPECT_EQ(browser.rounds, 2);
+}
+
+TEST_F(FitTest, AGrowingBoxMovesTheNeighboursItWouldCover) {
+    auto* grown = Place<TProbe>(form, *page, "Grown", 10, 10, 80, 25);
+    auto* right = Place<TProbe>(form, *page, "Right", 95, 10, 50, 25);
+    auto* further = Place<TProbe>(form, *page, "Further", 150, 10, 40, 25);
+    auto* below = Place<TProbe>(form, *page, "Below", 10, 40, 80, 25);
+    auto* apart = Place<TProbe>(form, *page, "Apart", 300, 100, 40, 25);
+    auto* under = Place<TProbe>(form, *page, "Under", 50, 20, 20, 10);  // overlapped from the start
+    EXPECT_EQ(FitComponent(Measured(grown, 100, 40)),
+              "box 80 x 25 -> 100 x 40 (Right moves 15 px right, Below moves 10 px down, "
+              "Further moves 10 px right)");
+    const struct {
+        TProbe* component;
+        int32_t left, top;
+    } places[] = {{right, 110, 10}, {further, 160, 10}, {below, 10, 50}, {apart, 300, 100},
+                  {under, 50, 20}};
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.component->Name());
+        EXPECT_EQ(p.component->Left(), p.left);
+        EXPECT_EQ(p.component->Top(), p.top);
+    }
 }
 
 }  // namespace
