@@ -3,12 +3,11 @@
 // listed with the figures `wbforms check` gives; a fit makes them agree, undo brings it back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium, startDesigner } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
@@ -33,23 +32,10 @@ function writeForm() {
   }
 }
 
-function startServer() {
-  server = spawn(wbforms, ['design', formFile, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let errors = '';
-  server.stderr.on('data', (chunk) => { errors += chunk; });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no address from wbforms design: ${errors}`)), 20000);
-    let output = '';
-    server.stdout.on('data', (chunk) => {
-      output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve(found[0]);
-      }
-    });
-    server.on('exit', () => reject(new Error(`wbforms design ended: ${errors}`)));
-  });
+async function startServer() {
+  const designer = await startDesigner(wbforms, formFile);
+  server = designer.server;
+  return designer.base;
 }
 
 async function sizeOfName(base) {
@@ -75,14 +61,7 @@ let base;
 before(async () => {
   writeForm();
   base = await startServer();
-  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1600, height: 1000 },
-    deviceScaleFactor: 1,
-  });
+  context = await launchChromium(path.join(work, 'profile'), { width: 1600, height: 1000 });
   page = context.pages()[0] || await context.newPage();
   await page.goto(base);
   await page.waitForSelector('body[data-ready="true"]');

@@ -6,7 +6,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium, startDesigner } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
@@ -19,25 +19,11 @@ let base;
 let context;
 let page;
 
-// Starts `wbforms design` on a free port and reads the address it prints.
-function startServer() {
-  server = spawn(wbforms, ['design', formFile, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  serverExit = new Promise((resolve) => server.on('exit', (code, signal) => resolve({ code, signal })));
-  let errors = '';
-  server.stderr.on('data', (chunk) => { errors += chunk; });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no address from wbforms design: ${errors}`)), 20000);
-    let output = '';
-    server.stdout.on('data', (chunk) => {
-      output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve(found[0]);
-      }
-    });
-    server.on('exit', () => reject(new Error(`wbforms design ended: ${errors}`)));
-  });
+async function startServer() {
+  const designer = await startDesigner(wbforms, formFile);
+  server = designer.server;
+  serverExit = designer.exit;
+  return designer.base;
 }
 
 async function form() {
@@ -79,14 +65,7 @@ async function settled() {
 
 before(async () => {
   base = await startServer();
-  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1700, height: 1000 },
-    deviceScaleFactor: 1,
-  });
+  context = await launchChromium(path.join(work, 'profile'), { width: 1700, height: 1000 });
   page = context.pages()[0] || await context.newPage();
   await page.goto(base);
   await page.waitForSelector('body[data-ready="true"]');

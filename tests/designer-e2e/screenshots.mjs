@@ -4,12 +4,11 @@
 //                       browser's box over the design, the departures listed
 //   designer-fit.png    after Fit on Name
 // node screenshots.mjs WBFORMS DOCS (scripts/designer-images.sh runs it).
-import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium, startDesigner } from './designer.mjs';
 
 const [wbforms, docs] = process.argv.slice(2).map((p) => path.resolve(p));
 const examples = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../examples');
@@ -25,22 +24,9 @@ function writeForm(name, edit) {
   return file;
 }
 
-function design(file) {
-  const server = spawn(wbforms, ['design', file, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let output = '';
-    server.stdout.on('data', (chunk) => {
-      output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (found) resolve({ server, base: found[0] });
-    });
-    server.on('exit', () => reject(new Error('wbforms design ended')));
-  });
-}
-
 // The designer on File, the page view wide enough for the whole page, once it is measured.
 async function open(context, file) {
-  const { server, base } = await design(file);
+  const { server, base } = await startDesigner(wbforms, file);
   const page = await context.newPage();
   await page.goto(base);
   await page.waitForSelector('body[data-ready="true"]');
@@ -56,14 +42,7 @@ async function shoot(page, name) {
   console.log(`Wrote docs/${name}`);
 }
 
-const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  viewport: { width: 1720, height: 940 },
-  deviceScaleFactor: 1,
-});
+const context = await launchChromium(path.join(work, 'profile'), { width: 1720, height: 940 });
 const servers = [];
 try {
   const plain = await open(context, writeForm('plain', (text) => text));
