@@ -3,11 +3,11 @@
 // listed with the figures `wbforms check` gives; a fit makes them agree, undo brings it back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium, startDesigner } from './designer.mjs';
+import { launchChromium, openDesigner, startDesigner, tearDown } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
@@ -62,16 +62,10 @@ before(async () => {
   writeForm();
   base = await startServer();
   context = await launchChromium(path.join(work, 'profile'), { width: 1600, height: 1000 });
-  page = context.pages()[0] || await context.newPage();
-  await page.goto(base);
-  await page.waitForSelector('body[data-ready="true"]');
+  page = await openDesigner(context, base);
 });
 
-after(async () => {
-  if (context) await context.close();
-  if (server && server.exitCode === null && server.signalCode === null) server.kill('SIGTERM');
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => tearDown(context, server, work));
 
 test('marks and lists a field the browser shows wider, fits it, and undo brings it back', async () => {
   const name = '#departures-list li[data-name="Name"]';

@@ -3,10 +3,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launchChromium, startDesigner } from './designer.mjs';
+import { launchChromium, openDesigner, startDesigner, tearDown } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
@@ -66,16 +66,10 @@ async function settled() {
 before(async () => {
   base = await startServer();
   context = await launchChromium(path.join(work, 'profile'), { width: 1700, height: 1000 });
-  page = context.pages()[0] || await context.newPage();
-  await page.goto(base);
-  await page.waitForSelector('body[data-ready="true"]');
+  page = await openDesigner(context, base);
 });
 
-after(async () => {
-  if (context) await context.close();
-  if (server && server.exitCode === null && server.signalCode === null) server.kill('SIGTERM');
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => tearDown(context, server, work));
 
 test('lays out, refuses, clamps, saves and renders a form', async () => {
   // Exact places: no snapping to the grid.

@@ -1,6 +1,7 @@
 // What the designer's browser tests and its screenshots share: starting `wbforms design` on a
 // free port, and Debian's chromium as they drive it.
 import { spawn } from 'node:child_process';
+import { rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 
 // Starts `wbforms design FILE` on a free port. Resolves with the process, the address it
@@ -36,4 +37,19 @@ export function launchChromium(profile, viewport) {
     viewport,
     deviceScaleFactor: 1,
   });
+}
+
+// The designer at Base in the context's first page, once it is ready.
+export async function openDesigner(context, base) {
+  const page = context.pages()[0] || await context.newPage();
+  await page.goto(base);
+  await page.waitForSelector('body[data-ready="true"]');
+  return page;
+}
+
+// Closes the browser, ends the designer if it still runs and removes the test's folder.
+export async function tearDown(context, server, work) {
+  if (context) await context.close();
+  if (server && server.exitCode === null && server.signalCode === null) server.kill('SIGTERM');
+  rmSync(work, { recursive: true, force: true });
 }
