@@ -10,6 +10,7 @@
 
 #include "designer/DesignApi.h"
 #include "designer/Palette.h"
+#include "support/DesignApiCalls.h"
 
 namespace wbforms_designer {
 namespace {
@@ -78,13 +79,9 @@ protected:
     }
 
     THttpResponse Post(const std::string& path, const json& body) {
-        return FApi.Handle("POST", path, body.dump());
+        return test::Post(FApi, path, body);
     }
-    json PostOk(const std::string& path, const json& body) {
-        const THttpResponse response = Post(path, body);
-        EXPECT_EQ(response.Status, 200) << response.Body;
-        return json::parse(response.Body);
-    }
+    json PostOk(const std::string& path, const json& body) { return test::PostOk(FApi, path, body); }
     json Measurement(const std::string& figures) {
         return {{"version", FDesigner.Version()}, {"figures", figures}};
     }
