@@ -222,13 +222,17 @@ std::string WhyCannotAgree(const TDeparture& Departure, double Tolerance) {
     return WhyNot(Departure, Tolerance);
 }
 
+std::string RoundsRunOut() {
+    return "the components still depart after " + std::to_string(kFitRounds) +
+           " rounds of fitting\n";
+}
+
 TFitResult FitAll(wb::TWbCustomContainer& Root,
                   const std::function<std::vector<TMeasure>()>& Measure, double Tolerance) {
     TFitResult result;
     for (int round = 0; round < kFitRounds; ++round)
         if (!FitRound(Root, Measure(), Tolerance, result)) return result;
-    result.Report += "the components still depart after " + std::to_string(kFitRounds) +
-                     " rounds of fitting\n";
+    result.Report += RoundsRunOut();
     return result;
 }
 

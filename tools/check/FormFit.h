@@ -36,8 +36,9 @@ bool FitRound(wb::TWbCustomContainer& Root, const std::vector<TMeasure>& Measure
 // Why a departing component cannot be made to agree, as FitAll says it.
 std::string WhyCannotAgree(const TDeparture& Departure, double Tolerance);
 
-// FitAll gives up after this many rounds.
+// FitAll gives up after this many rounds, and says so in this line.
 inline constexpr int kFitRounds = 8;
+std::string RoundsRunOut();
 
 // Measures and fits until nothing departs beyond Tolerance or a round changes nothing.
 TFitResult FitAll(wb::TWbCustomContainer& Root,

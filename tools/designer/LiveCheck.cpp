@@ -142,8 +142,7 @@ TLiveFit TLiveFitter::FitAll(const std::string& Figures, bool Again) {
     TLiveFit fit;
     if (FRounds >= wbcheck::kFitRounds) {
         FRounds = 0;
-        fit.Report = "the components still depart after " + std::to_string(wbcheck::kFitRounds) +
-                     " rounds of fitting\n";
+        fit.Report = wbcheck::RoundsRunOut();
         return fit;
     }
     wbcheck::TFitResult result;
