@@ -1,5 +1,7 @@
 // One change in the designer, as the user makes it with the mouse: the change on a copy of the
 // form, the copy's text read back, and (through the API) the whole form as JSON for the browser.
+// Then what the server does each time the page pane loads: the page with its measuring script
+// beside the plain page, and the judging of the figures the pane hands back.
 // Forms of 20 components (a typical page) and of 1,000.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "check/PageMeasure.h"
 #include "designer/DesignApi.h"
 #include "designer/Designer.h"
 #include "wbforms/core/WbPage.h"
@@ -70,6 +73,64 @@ void BM_MoveThroughApi(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_MoveThroughApi)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The page pane's answer, before measuring came: the plain page.
+void BM_PlainPage(benchmark::State& state) {
+    const std::string path = FormFile(static_cast<int>(state.range(0)));
+    wbforms_designer::TDesigner designer(path);
+    wbforms_designer::TDesignApi api(designer, nullptr);
+    for (auto _ : state) benchmark::DoNotOptimize(api.Handle("GET", "/api/html", "").Body.data());
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_PlainPage)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_LivePage(benchmark::State& state) {
+    const std::string path = FormFile(static_cast<int>(state.range(0)));
+    wbforms_designer::TDesigner designer(path);
+    wbforms_designer::TDesignApi api(designer, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(api.Handle("GET", "/api/live.html", "").Body.data());
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_LivePage)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The figures of a page where every cell lies as designed, the page's table at 8,8.
+std::string FiguresAsDesigned(wb::TWbPage& page) {
+    const wbcheck::TMeasuringPage measuring = wbcheck::WriteMeasuringPage(page);
+    std::vector<std::string> labels;
+    for (size_t i = 0; i < measuring.Components.size(); ++i) {
+        const int label = measuring.Labels[i];
+        if (label < 0) continue;
+        if (labels.size() <= size_t(label)) labels.resize(label + 1, "-|-|-|-");
+        const wbcheck::TBox& d = measuring.Components[i].Designed;
+        const std::string box = std::to_string(d.X + 8) + " " + std::to_string(d.Y + 8) + " " +
+                                std::to_string(d.W) + " " + std::to_string(d.H);
+        labels[label] = i == 0 ? "-|" + box + "|-|-"
+                               : box + "|-|-|" + std::to_string(d.W) + " " +
+                                     std::to_string(d.H) + " 0 0";
+    }
+    std::string figures;
+    for (const std::string& label : labels) figures += label + ";";
+    return figures;
+}
+
+void BM_JudgeMeasurement(benchmark::State& state) {
+    const std::string path = FormFile(static_cast<int>(state.range(0)));
+    wbforms_designer::TDesigner designer(path);
+    wbforms_designer::TDesignApi api(designer, nullptr);
+    const std::string request = R"({"version":)" + std::to_string(designer.Version()) +
+                                R"(,"figures":")" + FiguresAsDesigned(*designer.FirstPage()) +
+                                R"("})";
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const auto response = api.Handle("POST", "/api/measure", request);
+        bytes = response.Body.size();
+        benchmark::DoNotOptimize(response.Body.data());
+    }
+    state.counters["json_bytes"] = static_cast<double>(bytes);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_JudgeMeasurement)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

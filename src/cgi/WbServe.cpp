@@ -153,11 +153,18 @@ sigset_t BlockStopSignals() {
     return waiting;
 }
 
-// Waits until a connection may be there; false when a stop signal came first.
-bool WaitForConnection(int Listener, const sigset_t& Waiting) {
-    pollfd ready{Listener, POLLIN, 0};
+// Waits until a request may be there: on the connection the web server kept open after the last
+// request (it asks for that with FCGI_KEEP_CONN), or on a new connection. False when a stop signal
+// came first. A kept connection that stays idle while a new one waits is closed, so that a web
+// server keeping connections open never holds the only worker from its other connections.
+bool WaitForRequest(FCGX_Request& Request, int Listener, const sigset_t& Waiting) {
     while (!gStopping) {
-        if (ppoll(&ready, 1, nullptr, &Waiting) > 0) return true;
+        pollfd ready[2] = {{Listener, POLLIN, 0}, {Request.ipcFd, POLLIN, 0}};
+        const nfds_t count = Request.ipcFd >= 0 ? 2 : 1;
+        if (ppoll(ready, count, nullptr, &Waiting) <= 0) continue;
+        if (count == 2 && ready[1].revents != 0) return true;
+        if (count == 2) FCGX_Free(&Request, 1);
+        return true;
     }
     return false;
 }
@@ -180,7 +187,7 @@ int ServeFastCGIRequests(const std::string& Program, const TWbRequestHandler& Ha
     fcntl(Listener, F_SETFL, fcntl(Listener, F_GETFL) | O_NONBLOCK);
     FCGX_Request request;
     FCGX_InitRequest(&request, Listener, FCGI_FAIL_ACCEPT_ON_INTR);
-    while (WaitForConnection(Listener, waiting)) {
+    while (WaitForRequest(request, Listener, waiting)) {
         const int accepted = FCGX_Accept_r(&request);
         if (accepted < 0) {
             if (IsPassing(accepted)) continue;

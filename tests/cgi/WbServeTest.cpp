@@ -58,6 +58,30 @@ TEST(WbServeRequests, FastCGIAnswersEveryRequestWithItsOwnVariablesAndBody) {
                             " y=1 script=unset\r\n");
 }
 
+// Web servers that reuse connections ask the application to keep each one open. Every request
+// on a kept connection is answered, and an idle kept connection does not hold the worker from
+// a new one.
+TEST(WbServeRequests, FastCGIAnswersRequestsOnAKeptConnectionAndNewOnesBeside) {
+    TFastCGIApplication application(ServeEcho);
+    const int kept = application.Connect();
+    for (const char* x : {"1", "2"}) {
+        SCOPED_TRACE(x);
+        const test::TFastCGIAnswer answer =
+            TFastCGIApplication::RequestKeeping(kept, Get(std::string("x=") + x));
+        EXPECT_TRUE(answer.Ended);
+        EXPECT_EQ(answer.Out, "Content-Type: text/html\r\n\r\nx=" + std::string(x) +
+                                  " y=none script=/fcgi/echo\r\n");
+    }
+    const test::TFastCGIAnswer beside = application.Request(Get("x=3"));
+    EXPECT_TRUE(beside.Ended);
+    EXPECT_EQ(beside.Out, "Content-Type: text/html\r\n\r\nx=3 y=none script=/fcgi/echo\r\n");
+    // The application closed the idle connection to answer the new one: the web server sees
+    // the end of it and opens another.
+    char byte;
+    EXPECT_EQ(read(kept, &byte, 1), 0);
+    close(kept);
+}
+
 TEST(WbServeRequests, FastCGIAnswersAFailedRequestAndGoesOn) {
     TFastCGIApplication application(ServeEcho);
     const test::TFastCGIAnswer failed = application.Request(Get("fail=yes"));

@@ -3,10 +3,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium, openDesigner, startDesigner, tearDown } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
@@ -19,25 +19,11 @@ let base;
 let context;
 let page;
 
-// Starts `wbforms design` on a free port and reads the address it prints.
-function startServer() {
-  server = spawn(wbforms, ['design', formFile, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  serverExit = new Promise((resolve) => server.on('exit', (code, signal) => resolve({ code, signal })));
-  let errors = '';
-  server.stderr.on('data', (chunk) => { errors += chunk; });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no address from wbforms design: ${errors}`)), 20000);
-    let output = '';
-    server.stdout.on('data', (chunk) => {
-      output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve(found[0]);
-      }
-    });
-    server.on('exit', () => reject(new Error(`wbforms design ended: ${errors}`)));
-  });
+async function startServer() {
+  const designer = await startDesigner(wbforms, formFile);
+  server = designer.server;
+  serverExit = designer.exit;
+  return designer.base;
 }
 
 async function form() {
@@ -79,24 +65,11 @@ async function settled() {
 
 before(async () => {
   base = await startServer();
-  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    viewport: { width: 1700, height: 1000 },
-    deviceScaleFactor: 1,
-  });
-  page = context.pages()[0] || await context.newPage();
-  await page.goto(base);
-  await page.waitForSelector('body[data-ready="true"]');
+  context = await launchChromium(path.join(work, 'profile'), { width: 1700, height: 1000 });
+  page = await openDesigner(context, base);
 });
 
-after(async () => {
-  if (context) await context.close();
-  if (server && server.exitCode === null && server.signalCode === null) server.kill('SIGTERM');
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => tearDown(context, server, work));
 
 test('lays out, refuses, clamps, saves and renders a form', async () => {
   // Exact places: no snapping to the grid.
@@ -232,10 +205,13 @@ test('the design surface shows what wbforms preview paints', async (t) => {
   }
   await page.click('#save');
   await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Saved'));
-  // Nothing selected, nothing armed, no grid: the surface shows the form alone.
+  // Nothing selected, nothing armed, no grid, the page view closed (nor the browser's boxes of
+  // what departs from the design): the surface shows the form alone.
   await page.keyboard.press('Escape');
   await page.uncheck('#show-grid');
-  await page.waitForFunction(() => !document.querySelector('#selection-layer .selection'));
+  await page.click('#live-toggle');
+  await page.waitForFunction(() => !document.querySelector('#selection-layer .selection') &&
+    !document.querySelector('#browser-layer .browser-box'));
   await settled();
   const picture = path.join(work, 'preview.png');
   const preview = wbformsRun(['preview', formFile, '-o', picture]);
@@ -269,6 +245,7 @@ test('the design surface shows what wbforms preview paints', async (t) => {
   if (difference !== 0) writeFileSync(path.join(tmpdir(), 'wbforms-designer-surface.png'), screenshot);
   assert.equal(difference, 0, 'pixels that differ between the design surface and wbforms preview');
   await page.check('#show-grid');
+  await page.click('#live-toggle');
 });
 
 test('asks before saving over a file changed on disk', async () => {

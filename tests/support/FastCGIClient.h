@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,32 +66,35 @@ public:
     // connection, and reads the answer until the application ends the request or closes.
     TFastCGIAnswer Request(const std::vector<std::pair<std::string, std::string>>& Params,
                            const std::string& Body = "") {
+        return RequestOn(Connect(), Params, Body);
+    }
+
+    // A new connection to the application.
+    int Connect() const {
         const int connection = socket(AF_UNIX, SOCK_STREAM, 0);
         const sockaddr_un address = Address();
         if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             throw std::runtime_error("cannot connect to " + FPath);
-        return RequestOn(connection, Params, Body);
+        // An application that never answers fails the test instead of hanging it.
+        const timeval limit{.tv_sec = 5, .tv_usec = 0};
+        setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        return connection;
     }
 
     // Sends the request on an open connection, reads the answer and closes the connection.
     static TFastCGIAnswer RequestOn(int connection,
                                     const std::vector<std::pair<std::string, std::string>>& Params,
                                     const std::string& Body = "") {
-        std::string params;
-        for (const auto& [name, value] : Params) {
-            AppendLength(params, name.size());
-            AppendLength(params, value.size());
-            params += name;
-            params += value;
-        }
-        std::string request;
-        AppendRecord(request, kBeginRequest, std::string("\0\1\0\0\0\0\0\0", 8));  // responder
-        AppendStream(request, kParams, params);
-        AppendStream(request, kStdin, Body);
-        WriteAll(connection, request);
-        TFastCGIAnswer answer = ReadAnswer(connection);
+        TFastCGIAnswer answer = Exchange(connection, Params, Body, false);
         close(connection);
         return answer;
+    }
+
+    // Sends the request asking the application to keep the connection open for the next one
+    // (FCGI_KEEP_CONN), as web servers that reuse connections do, and reads the answer.
+    static TFastCGIAnswer RequestKeeping(
+        int connection, const std::vector<std::pair<std::string, std::string>>& Params) {
+        return Exchange(connection, Params, "", true);
     }
 
     // A loopback port that nobody listened on a moment ago.
@@ -141,6 +145,25 @@ private:
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, FPath.c_str(), sizeof address.sun_path - 1);
         return address;
+    }
+
+    static TFastCGIAnswer Exchange(int connection,
+                                   const std::vector<std::pair<std::string, std::string>>& Params,
+                                   const std::string& Body, bool Keep) {
+        std::string params;
+        for (const auto& [name, value] : Params) {
+            AppendLength(params, name.size());
+            AppendLength(params, value.size());
+            params += name;
+            params += value;
+        }
+        std::string request;
+        const char keep = Keep ? 1 : 0;
+        AppendRecord(request, kBeginRequest, std::string{0, 1, keep, 0, 0, 0, 0, 0});  // responder
+        AppendStream(request, kParams, params);
+        AppendStream(request, kStdin, Body);
+        WriteAll(connection, request);
+        return ReadAnswer(connection);
     }
 
     static void AppendLength(std::string& Out, size_t Length) {

@@ -11,8 +11,6 @@ namespace wbcheck {
 
 namespace {
 
-constexpr int kMaxRounds = 8;
-
 int32_t Pixels(double size) { return static_cast<int32_t>(std::ceil(size - 0.001)); }
 
 std::string Change(const std::string& what, int32_t from, int32_t to) {
@@ -189,42 +187,52 @@ bool IsCause(const TDeparture& Departure, const std::vector<TDeparture>& All, do
     return true;
 }
 
+bool FitRound(wb::TWbCustomContainer& Root, const std::vector<TMeasure>& Measures,
+              double Tolerance, TFitResult& Result) {
+    const std::vector<TDeparture> departures = FindDepartures(Measures, Tolerance);
+    if (departures.empty()) {
+        Result.Agrees = true;
+        return false;
+    }
+    bool changed = false;
+    for (const TDeparture& d : departures) {
+        if (!IsCause(d, departures, Tolerance) || d.Measure->Component == &Root) continue;
+        const std::string change = FitComponent(*d.Measure);
+        if (change.empty()) continue;
+        Result.Report += d.Measure->Component->Name() + ": " + change + "\n";
+        changed = true;
+    }
+    // The outermost table grows past the page only when its children need the room, and
+    // only once nothing else is left to fit: a child's own fit may make the room unneeded.
+    if (!changed && departures.front().Measure->Component == &Root) {
+        const std::string change = FitRoot(*departures.front().Measure);
+        if (!change.empty()) {
+            Result.Report += Root.Name() + ": " + change + "\n";
+            changed = true;
+        }
+    }
+    if (!changed)
+        for (const TDeparture& d : departures)
+            Result.Report += d.Measure->Component->Name() + " cannot be made to agree: " +
+                             WhyNot(d, Tolerance) + "\n";
+    return changed;
+}
+
+std::string WhyCannotAgree(const TDeparture& Departure, double Tolerance) {
+    return WhyNot(Departure, Tolerance);
+}
+
+std::string RoundsRunOut() {
+    return "the components still depart after " + std::to_string(kFitRounds) +
+           " rounds of fitting\n";
+}
+
 TFitResult FitAll(wb::TWbCustomContainer& Root,
                   const std::function<std::vector<TMeasure>()>& Measure, double Tolerance) {
     TFitResult result;
-    for (int round = 0; round < kMaxRounds; ++round) {
-        const std::vector<TMeasure> measures = Measure();
-        const std::vector<TDeparture> departures = FindDepartures(measures, Tolerance);
-        if (departures.empty()) {
-            result.Agrees = true;
-            return result;
-        }
-        bool changed = false;
-        for (const TDeparture& d : departures) {
-            if (!IsCause(d, departures, Tolerance) || d.Measure->Component == &Root) continue;
-            const std::string change = FitComponent(*d.Measure);
-            if (change.empty()) continue;
-            result.Report += d.Measure->Component->Name() + ": " + change + "\n";
-            changed = true;
-        }
-        // The outermost table grows past the page only when its children need the room, and
-        // only once nothing else is left to fit: a child's own fit may make the room unneeded.
-        if (!changed && departures.front().Measure->Component == &Root) {
-            const std::string change = FitRoot(*departures.front().Measure);
-            if (!change.empty()) {
-                result.Report += Root.Name() + ": " + change + "\n";
-                changed = true;
-            }
-        }
-        if (!changed) {
-            for (const TDeparture& d : departures)
-                result.Report += d.Measure->Component->Name() + " cannot be made to agree: " +
-                                 WhyNot(d, Tolerance) + "\n";
-            return result;
-        }
-    }
-    result.Report += "the components still depart after " + std::to_string(kMaxRounds) +
-                     " rounds of fitting\n";
+    for (int round = 0; round < kFitRounds; ++round)
+        if (!FitRound(Root, Measure(), Tolerance, result)) return result;
+    result.Report += RoundsRunOut();
     return result;
 }
 

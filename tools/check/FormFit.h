@@ -26,6 +26,20 @@ struct TFitResult {
     std::string Report;
 };
 
+// One round of FitAll on one measurement of Root: fits every departing component that causes
+// departures. Returns whether it changed anything; adds a line per change to Result.Report;
+// sets Result.Agrees when nothing departs, and when something does and nothing could change,
+// adds why each departing component cannot agree.
+bool FitRound(wb::TWbCustomContainer& Root, const std::vector<TMeasure>& Measures,
+              double Tolerance, TFitResult& Result);
+
+// Why a departing component cannot be made to agree, as FitAll says it.
+std::string WhyCannotAgree(const TDeparture& Departure, double Tolerance);
+
+// FitAll gives up after this many rounds, and says so in this line.
+inline constexpr int kFitRounds = 8;
+std::string RoundsRunOut();
+
 // Measures and fits until nothing departs beyond Tolerance or a round changes nothing.
 TFitResult FitAll(wb::TWbCustomContainer& Root,
                   const std::function<std::vector<TMeasure>()>& Measure, double Tolerance);

@@ -369,6 +369,10 @@ json ChangeJson(const TDesigner& designer, const TChange& change) {
                 {"surfaceChanged", change.SurfaceChanged}};
 }
 
+json BoxJson(const wbcheck::TBox& box) {
+    return json{{"x", box.X}, {"y", box.Y}, {"w", box.W}, {"h", box.H}};
+}
+
 std::string PngBytes(const wb::TBitmap& picture) {
     wb::TMemoryStream png;
     wb::SavePngToStream(picture, png);
@@ -502,7 +506,7 @@ std::string PaintPreviewPng(wb::TForm& Form) {
 }
 
 TDesignApi::TDesignApi(TDesigner& Designer, TPreviewPainter Painter)
-    : FDesigner(Designer), FPainter(std::move(Painter)) {}
+    : FDesigner(Designer), FPainter(std::move(Painter)), FFitter(Designer) {}
 
 THttpResponse TDesignApi::Handle(const std::string& Method, const std::string& Path,
                                  const std::string& Body) {
@@ -557,6 +561,7 @@ THttpResponse TDesignApi::Get(const std::string& Path) {
     if (Path == "/api/palette") return JsonResponse(200, PaletteJson());
     if (Path == "/api/preview.png") return Preview();
     if (Path == "/api/html") return Html();
+    if (Path == "/api/live.html") return LiveHtml();
     const std::string picturePrefix = "/api/picture/";
     if (Path.starts_with(picturePrefix) && Path.ends_with(".png"))
         return Picture(ToLatin1(
@@ -584,6 +589,7 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
         throw EBadRequest(std::string("the request is not JSON: ") + e.what());
     }
     if (!request.is_object()) throw EBadRequest("the request must be a JSON object");
+    if (Path == "/api/measure" || Path == "/api/fit") return Measured(Path == "/api/fit", request);
 
     // The fields are read in the order the request lists them, so a faulty request always
     // gets the same message.
@@ -646,6 +652,61 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
     }
     return JsonResponse(200, json{{"change", ChangeJson(FDesigner, change)},
                                   {"state", StateJson(FDesigner)}});
+}
+
+// A measurement of an older version of the form is of a page that is gone: it is neither
+// judged nor fitted to.
+THttpResponse TDesignApi::Measured(bool Fitting, const json& Request) {
+    constexpr const char* kStale = "the page changed since it was measured";
+    const json& version = Field(Request, "version");
+    if (!version.is_number_integer()) throw EBadRequest("'version' must be a whole number");
+    const std::string figures = TextField(Request, "figures");
+    if (version.get<int64_t>() != FDesigner.Version())
+        return Fitting ? JsonResponse(409, json{{"stale", true}, {"error", kStale}})
+                       : JsonResponse(200, json{{"stale", true}});
+    return Fitting ? Fit(Request, figures) : Measure(figures);
+}
+
+THttpResponse TDesignApi::Measure(const std::string& Figures) {
+    const TLiveJudgement judged = JudgeLivePage(FDesigner, Figures);
+    json departures = json::array();
+    for (const TLiveDeparture& d : judged.Departures)
+        departures.push_back(json{{"name", ToUtf8(d.Name)},
+                                  {"text", ToUtf8(d.Text)},
+                                  {"designed", BoxJson(d.Designed)},
+                                  {"cell", d.Cell ? BoxJson(*d.Cell) : json()},
+                                  {"content", d.Content ? BoxJson(*d.Content) : json()},
+                                  {"cause", d.Cause}});
+    json notes = json::array();
+    for (const std::string& note : judged.Notes) notes.push_back(ToUtf8(note));
+    return JsonResponse(200, json{{"version", FDesigner.Version()},
+                                  {"page", ToUtf8(judged.Page)},
+                                  {"left", judged.Left},
+                                  {"top", judged.Top},
+                                  {"departures", std::move(departures)},
+                                  {"notes", std::move(notes)}});
+}
+
+THttpResponse TDesignApi::Fit(const json& Request, const std::string& Figures) {
+    const bool all = Request.contains("all") && Request["all"] == true;
+    const TLiveFit fit =
+        all ? FFitter.FitAll(Figures, Request.contains("again") && Request["again"] == true)
+            : FFitter.Fit(Figures, NamesField(Request));
+    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, fit.Change)},
+                                  {"state", StateJson(FDesigner)},
+                                  {"report", ToUtf8(fit.Report)},
+                                  {"agrees", fit.Agrees},
+                                  {"again", fit.Again}});
+}
+
+// The live pane's page: what /api/html gives, measured where it loads.
+THttpResponse TDesignApi::LiveHtml() {
+    if (FDesigner.FirstPage() == nullptr) return Html();
+    try {
+        return {200, "text/html; charset=iso-8859-1", LivePage(FDesigner)};
+    } catch (const wb::Exception& e) {
+        return ErrorResponse(422, e.Message());
+    }
 }
 
 // Painted once per revision of the surface: a change that asked for no repaint keeps the

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "designer/Designer.h"
+#include "designer/LiveCheck.h"
 #include "wbforms/graphics/Graphics.h"
 
 namespace wbforms_designer {
@@ -40,6 +42,7 @@ std::string PaintComponentPng(wb::TControl& Control);
 //   GET  /api/preview.png           the design surface as the components paint it
 //   GET  /api/picture/NAME.png      one control's own picture (see PaintComponentPng)
 //   GET  /api/html                  the HTML of the form's first page
+//   GET  /api/live.html             the same measured where it loads (see LiveCheck.h)
 //   POST /api/create   {class, parent, left, top}
 //   POST /api/bounds   {name, left, top, width, height} or {bounds: [{name, left, ...}, ...]}
 //   POST /api/nudge    {names, dx, dy, dw, dh}       moves and sizes from where they are
@@ -53,6 +56,13 @@ std::string PaintComponentPng(wb::TControl& Control);
 //   POST /api/redo     {}
 //   POST /api/recovery {recover}                     takes or discards FORM.unsaved
 //   POST /api/save     {overwrite}                   409 {conflict} when the file changed
+//   POST /api/measure  {version, figures}            the departures of the live page from the
+//                                                    design: {page, left, top, departures, notes}
+//                                                    or {stale} for a page of an older version
+//   POST /api/fit      {version, figures, names}     fits the named components, or
+//                      {version, figures, all, again} one round of fitting all; answers
+//                                                    {change, state, report, agrees, again},
+//                                                    409 {stale} for an older version
 //
 // Bodies are JSON in UTF-8; the form's texts are Latin-1 and are converted both ways (a
 // character beyond Latin-1 is refused). A change answers {change, state}: change holds only
@@ -74,10 +84,15 @@ private:
     THttpResponse Preview();
     THttpResponse Picture(const std::string& Name);
     THttpResponse Html();
+    THttpResponse LiveHtml();
+    THttpResponse Measured(bool Fitting, const nlohmann::json& Request);
+    THttpResponse Measure(const std::string& Figures);
+    THttpResponse Fit(const nlohmann::json& Request, const std::string& Figures);
     THttpResponse FileBesideForm(const std::string& Relative);
 
     TDesigner& FDesigner;
     TPreviewPainter FPainter;
+    TLiveFitter FFitter;
     int64_t FPreviewRevision = 0;
     std::string FPreview;
 };

@@ -61,8 +61,13 @@ struct TDesignServer::TImpl {
             Refuse(response, 403, "the designer answers requests to 127.0.0.1 only");
             return true;
         }
-        if (request.has_header("Origin") &&
-            !IsOneOf(request.get_header_value("Origin"), "http://", Port)) {
+        // The live pane's page runs its scripts in a sandbox, without an origin of its own, and
+        // asks for its pictures from there ("null"). Reading is harmless: no other origin can
+        // read an answer, since none allows it.
+        const std::string origin = request.get_header_value("Origin");
+        const bool reads = request.method == "GET" || request.method == "HEAD";
+        if (request.has_header("Origin") && !IsOneOf(origin, "http://", Port) &&
+            !(reads && origin == "null")) {
             Refuse(response, 403, "the designer answers its own page only");
             return true;
         }

@@ -383,12 +383,12 @@ std::unique_ptr<TForm> TDesigner::Read(const std::string& text) const {
 
 // The change runs on a copy read from the text; the form is replaced only when the change
 // succeeded and its text reads back.
-template <class Change>
-TChange TDesigner::Apply(const Change& change) {
+template <class Edit>
+TChange TDesigner::Apply(const Edit& edit, bool Amend) {
     std::unique_ptr<TForm> copy = Read(FText);
     const TSurfaceState before = SurfaceState(*copy);
     TChange result;
-    result.Component = change(*copy);
+    result.Component = edit(*copy);
     const TSurfaceState after = SurfaceState(*copy);
     std::string text = wb::WriteForm(*copy);
     std::unique_ptr<TForm> fresh;
@@ -400,7 +400,7 @@ TChange TDesigner::Apply(const Change& change) {
     result.Repainted = Repainted(before, after);
     result.SurfaceChanged = !result.Repainted.empty() || before.Layout != after.Layout;
     FRedo.clear();
-    return Commit(std::move(text), std::move(fresh), std::move(result), &FUndo);
+    return Commit(std::move(text), std::move(fresh), std::move(result), &FUndo, Amend);
 }
 
 // A change made on the text (a paste, a new order, a step back): the text is read as a form,
@@ -439,21 +439,32 @@ TSplice Splice(const std::string& before, const std::string& after) {
 
 }  // namespace
 
+// A joined step puts back the text from before the step it joins; a change that leads back to
+// that text leaves no step at all.
+void TDesigner::Record(std::vector<TStep>& Steps, const std::string& Text, bool Amend) {
+    std::string before = FText;
+    if (Amend && !Steps.empty()) {
+        const TStep& last = Steps.back();
+        before.replace(last.At, last.Length, last.Text);
+        Steps.pop_back();
+        if (before == Text) return;
+    }
+    const TSplice splice = Splice(before, Text);
+    Steps.push_back({splice.At, splice.AfterLength, before.substr(splice.At, splice.BeforeLength)});
+    if (Steps.size() > kUndoDepth) Steps.erase(Steps.begin());
+}
+
 TChange TDesigner::Commit(std::string Text, std::unique_ptr<TForm> Form, TChange Result,
-                          std::vector<TStep>* Steps) {
+                          std::vector<TStep>* Steps, bool Amend) {
     if (Text != FText) {
         std::vector<TTextObject> objects = ParseFormText(Text);
         TTextDiff diff = DiffFormTexts(FObjects, objects);
         Result.Touched = std::move(diff.Changed);
         Result.Removed = std::move(diff.Removed);
-        if (Steps != nullptr) {
-            const TSplice splice = Splice(FText, Text);
-            Steps->push_back({splice.At, splice.AfterLength,
-                              FText.substr(splice.At, splice.BeforeLength)});
-            if (Steps->size() > kUndoDepth) Steps->erase(Steps->begin());
-        }
+        if (Steps != nullptr) Record(*Steps, Text, Amend);
         FText = std::move(Text);
         FObjects = std::move(objects);
+        ++FVersion;
     }
     if (Result.SurfaceChanged) ++FRevision;
     FForm = std::move(Form);
@@ -604,6 +615,10 @@ TChange TDesigner::Paste(const std::string& Fragment, const std::string& ParentN
     result.Created = std::move(created);
     result.Component = result.Created.empty() ? std::string() : result.Created.front();
     return result;
+}
+
+TChange TDesigner::Change(const std::function<std::string(TForm& Form)>& Edit, bool Amend) {
+    return Apply(Edit, Amend);
 }
 
 TChange TDesigner::Step(std::vector<TStep>& From, std::vector<TStep>& To) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,9 @@ public:
     bool CanRedo() const { return !FRedo.empty(); }
     // Rises with every change of the form's picture.
     int64_t Revision() const { return FRevision; }
+    // Rises with every change of the form's text, undo and redo included: what was worked out
+    // from the form at one version (a page the browser measured) holds while it is current.
+    int64_t Version() const { return FVersion; }
 
     // Drops a new component of the palette class ClassName into the container ParentName
     // (the form's name for the form) at Left, Top in the container; a non-visual component
@@ -124,6 +128,11 @@ public:
     // placement checks apply.
     TChange Paste(const std::string& Fragment, const std::string& ParentName, int32_t Dx,
                   int32_t Dy);
+    // A change made by the designer's own tools: Edit gets the copy of the form to change and
+    // returns the name of the component it touched, and raises wb::Exception to refuse. One
+    // step of undo like any other change; with Amend it joins the last step instead, so that a
+    // change made in rounds (fitting until the browser agrees) is taken back at once.
+    TChange Change(const std::function<std::string(wb::TForm& Form)>& Edit, bool Amend = false);
     // Takes back the last change, or makes again the last one taken back; raises when there is
     // none. A new change forgets what could be made again.
     TChange Undo();
@@ -158,11 +167,12 @@ private:
         std::string Text;
     };
 
-    template <class Change>
-    TChange Apply(const Change& change);
+    template <class Edit>
+    TChange Apply(const Edit& edit, bool Amend = false);
     TChange ApplyText(const std::string& Text, std::vector<TStep>* Steps);
     TChange Commit(std::string Text, std::unique_ptr<wb::TForm> Form, TChange Result,
-                   std::vector<TStep>* Steps);
+                   std::vector<TStep>* Steps, bool Amend = false);
+    void Record(std::vector<TStep>& Steps, const std::string& Text, bool Amend);
     std::unique_ptr<wb::TForm> Read(const std::string& text) const;
     TChange Step(std::vector<TStep>& From, std::vector<TStep>& To);
 
@@ -178,6 +188,7 @@ private:
     std::vector<TStep> FUndo;
     std::vector<TStep> FRedo;
     int64_t FRevision = 1;
+    int64_t FVersion = 1;
 };
 
 // The component of that name in Form (without regard to case), or the form itself; raises

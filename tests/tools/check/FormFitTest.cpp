@@ -107,11 +107,16 @@ struct FakeBrowser {
     }
 };
 
-TEST_F(FitTest, FitAllMeasuresAgainUntilNothingDeparts) {
+// A label and a text field of Size beside it on the page, as the stand-in browser shows them.
+FakeBrowser LabelAndField(wb::TForm& form, wb::TWbPage* page, uint16_t size) {
     auto* label = Place<TProbe>(form, *page, "Label", 10, 10, 80, 25);
     auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 100, 10, 200, 25);
-    field->SetSize(25);
-    FakeBrowser browser{page, field, label};
+    field->SetSize(size);
+    return {page, field, label};
+}
+
+TEST_F(FitTest, FitAllMeasuresAgainUntilNothingDeparts) {
+    FakeBrowser browser = LabelAndField(form, page, 25);
     const TFitResult result = FitAll(*page, std::ref(browser), 0);
     EXPECT_TRUE(result.Agrees);
     EXPECT_EQ(result.Report, "Field: Size 25 -> 22\n");
@@ -119,10 +124,7 @@ TEST_F(FitTest, FitAllMeasuresAgainUntilNothingDeparts) {
 }
 
 TEST_F(FitTest, FitAllSaysWhichComponentsCannotAgreeAndWhy) {
-    auto* label = Place<TProbe>(form, *page, "Label", 10, 10, 80, 25);
-    auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 100, 10, 200, 25);
-    field->SetSize(20);
-    FakeBrowser browser{page, field, label};
+    FakeBrowser browser = LabelAndField(form, page, 20);
     // The label's cell is lower than designed though each component fits its box.
     const TFitResult result = FitAll(
         *page,
@@ -140,10 +142,7 @@ TEST_F(FitTest, FitAllSaysWhichComponentsCannotAgreeAndWhy) {
 }
 
 TEST_F(FitTest, APageGrowsToHoldItsTableOnceNothingElseIsLeftToFit) {
-    auto* label = Place<TProbe>(form, *page, "Label", 10, 10, 80, 25);
-    auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 100, 10, 200, 25);
-    field->SetSize(20);
-    FakeBrowser browser{page, field, label};
+    FakeBrowser browser = LabelAndField(form, page, 20);
     // A table one pixel taller than the page until the page is that tall.
     const TFitResult result = FitAll(
         *page,

@@ -1,6 +1,7 @@
 #include "designer/DesignApi.h"
 
 #include "designer/Palette.h"
+#include "support/DesignApiCalls.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,13 +37,9 @@ protected:
     ~DesignApiTest() override { std::remove(FPath.c_str()); }
 
     THttpResponse Post(const std::string& path, const json& body) {
-        return FApi.Handle("POST", path, body.dump());
+        return test::Post(FApi, path, body);
     }
-    json PostOk(const std::string& path, const json& body) {
-        const THttpResponse response = Post(path, body);
-        EXPECT_EQ(response.Status, 200) << response.Body;
-        return json::parse(response.Body);
-    }
+    json PostOk(const std::string& path, const json& body) { return test::PostOk(FApi, path, body); }
     json Form() { return json::parse(FApi.Handle("GET", "/api/form", "").Body); }
     json Component(const std::string& name) {
         const json form = Form();

@@ -312,6 +312,43 @@ TEST_F(DesignerTest, UndoStepsBackThroughTheChanges) {
     }
 }
 
+// The designer's own tools change the form through the same door as the user: a change by
+// code is a step of undo, a refused one leaves the form, and one that joins the last step is
+// taken back with it (or leaves no step when it leads back to where that one began).
+TEST_F(DesignerTest, ChangesByCodeAreStepsAndJoinTheLastWhenAsked) {
+    TDesigner& designer = Dropped();
+    const std::string dropped = designer.Text();
+    const int64_t version = designer.Version();
+    const auto widen = [](int32_t width) {
+        return [width](wb::TForm& form) {
+            auto& text = dynamic_cast<wb::TControl&>(FindDesigned(form, "WbText1"));
+            text.SetBounds(text.Left(), text.Top(), width, text.Height());
+            return text.Name();
+        };
+    };
+    EXPECT_EQ(designer.Change(widen(150)).Touched, std::vector<std::string>{"WbText1"});
+    EXPECT_GT(designer.Version(), version);
+    const std::string wide = designer.Text();
+    EXPECT_THROW(designer.Change([](wb::TForm&) -> std::string { throw Exception("no"); }),
+                 Exception);
+    EXPECT_EQ(designer.Text(), wide);
+
+    designer.Change(widen(170), true);
+    designer.Change(widen(190), true);
+    designer.Undo();
+    EXPECT_EQ(designer.Text(), dropped) << "the joined changes are one step";
+    designer.Redo();
+    EXPECT_EQ(Find<wb::TControl>("WbText1").Width(), 190);
+
+    designer.Undo();
+    const int32_t width = Find<wb::TControl>("WbText1").Width();
+    designer.Change(widen(width + 50));
+    designer.Change(widen(width), true);
+    EXPECT_EQ(designer.Text(), dropped);
+    designer.Undo();
+    EXPECT_EQ(designer.Form().FindComponent("WbText1"), nullptr) << "the step before is the drop";
+}
+
 TEST_F(DesignerTest, NamesNewComponentsAfterTheirClass) {
     TDesigner& designer = Dropped();
     EXPECT_EQ(designer.Create("TWbText", "WbPanel1", 100, 10).Component, "WbText2");

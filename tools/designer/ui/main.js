@@ -9,6 +9,7 @@ import { showInspector, colourNames } from './inspector.js';
 import { showTree, showTreeSelection } from './tree.js';
 import * as history from './history.js';
 import { align, distribute } from './layout.js';
+import * as check from './check.js';
 
 const $ = (selector) => document.querySelector(selector);
 let reload = false;
@@ -37,7 +38,7 @@ function showLive() {
   liveTimer = setTimeout(() => {
     liveVersion += 1;
     if (!$('#live').classList.contains('collapsed'))
-      $('#live-frame').src = `/api/html?version=${liveVersion}`;
+      $('#live-frame').src = `/api/live.html?version=${liveVersion}`;
   }, 150);
 }
 
@@ -119,10 +120,15 @@ const shortcuts = {
   'escape': () => { arm(null); select([]); },
   'f1': toggleHelp,
   '?': toggleHelp,
-  'ctrl+=': () => setZoom(view.zoom * 1.25),
-  'ctrl+-': () => setZoom(view.zoom / 1.25),
-  'ctrl+0': () => setZoom(1),
+  'ctrl+=': () => zoom(view.zoom * 1.25),
+  'ctrl+-': () => zoom(view.zoom / 1.25),
+  'ctrl+0': () => zoom(1),
 };
+
+function zoom(value) {
+  setZoom(value);
+  check.showMarks();
+}
 
 function children(parent) {
   return [...form.byName.values()].filter((c) => c.parent === parent && c.control).map((c) => c.name);
@@ -188,7 +194,7 @@ function wireToolbar() {
     element.addEventListener('click', () => distribute(element.dataset.distribute));
   for (const element of document.querySelectorAll('[data-order]'))
     element.addEventListener('click', () => history.reorder(element.dataset.order));
-  $('#zoom').addEventListener('change', () => setZoom(Number($('#zoom').value) / 100));
+  $('#zoom').addEventListener('change', () => zoom(Number($('#zoom').value) / 100));
   $('#grid-size').addEventListener('change', () => setGrid(Number($('#grid-size').value)));
   $('#snap').addEventListener('change', () => { view.snap = $('#snap').checked; });
   $('#show-grid').addEventListener('change', () => {
@@ -198,7 +204,8 @@ function wireToolbar() {
   button('#live-toggle', () => {
     const collapsed = $('#live').classList.toggle('collapsed');
     $('#live-toggle').textContent = collapsed ? '\u25c0 Page' : 'Page \u25b6';
-    if (!collapsed) showLive();
+    if (collapsed) check.forget();
+    else showLive();
   });
 }
 
@@ -227,6 +234,7 @@ function wireModel() {
     if (what.structure) showTree();
     if (!what.local) {
       showState();
+      check.changed();
       showLive();
     }
     if (what.all || what.names.includes(primary())) showInspector();
@@ -246,6 +254,7 @@ async function start() {
   wireSplitter();
   wireModel();
   pointer.start();
+  check.start();
   document.addEventListener('keydown', onKey);
   try {
     setPages((await api('/api/palette')).pages);

@@ -1,0 +1,168 @@
+#include "designer/LiveCheck.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "check/Departures.h"
+#include "check/FormFit.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/host/Exception.h"
+
+namespace wbforms_designer {
+
+namespace {
+
+using wbcheck::TMeasure;
+using wbcheck::TMeasuringPage;
+
+// Ends a fit that has nothing to change before it becomes a change: the form, its undo and its
+// redo stay as they were.
+class ENothingToFit : public wb::Exception {
+public:
+    using wb::Exception::Exception;
+};
+
+wb::TWbPage& PageOf(const wb::TForm& form) {
+    for (int32_t i = 0; i < form.ComponentCount(); ++i)
+        if (auto* page = dynamic_cast<wb::TWbPage*>(form.Components(i))) return *page;
+    throw wb::Exception("the form has no page to measure: drop a TWbPage on it");
+}
+
+// The measuring script writes numbers, blanks, '-', '|' and ';' only; anything else did not come
+// from it.
+void CheckFigures(const std::string& figures) {
+    if (figures.find_first_not_of("0123456789.eE+- |;") != std::string::npos)
+        throw wb::Exception("the browser gave a measurement that cannot be read");
+}
+
+TMeasuringPage Measured(wb::TWbPage& page, const std::string& figures) {
+    CheckFigures(figures);
+    TMeasuringPage measured = wbcheck::WriteMeasuringPage(page);
+    wbcheck::ReadMeasurement("<div id=\"wbmeasure\">" + figures + "</div>", measured);
+    return measured;
+}
+
+// After the measuring script's own, so that the figures are there when it runs.
+constexpr const char* kHandOver =
+    "<SCRIPT>addEventListener(\"load\",function(){var d=document.getElementById(\"wbmeasure\");"
+    "if(!d)return;d.style.display=\"none\";parent.postMessage({wbformsMeasure:d.textContent,"
+    "version:VERSION},\"*\");});</SCRIPT>";
+
+std::string HandOver(int64_t version) {
+    std::string script = kHandOver;
+    script.replace(script.find("VERSION"), 7, std::to_string(version));
+    return script;
+}
+
+const TMeasure* MeasureOf(const TMeasuringPage& page, const wb::TComponent& component) {
+    for (const TMeasure& m : page.Components)
+        if (m.Component == &component) return &m;
+    return nullptr;
+}
+
+std::string WhyNotFitted(const wb::TComponent& component,
+                         const std::vector<wbcheck::TDeparture>& departures) {
+    for (const wbcheck::TDeparture& d : departures)
+        if (d.Measure->Component == &component)
+            return component.Name() + " cannot be made to agree: " +
+                   wbcheck::WhyCannotAgree(d, 0) + "\n";
+    return component.Name() + " agrees with the browser: there is nothing to fit\n";
+}
+
+}  // namespace
+
+std::string LivePage(const TDesigner& Designer) {
+    std::string html = wbcheck::WriteMeasuringPage(PageOf(Designer.Form())).Html;
+    const auto body = html.rfind("</BODY>");
+    html.insert(body == std::string::npos ? html.size() : body, HandOver(Designer.Version()));
+    return html;
+}
+
+TLiveJudgement JudgeLivePage(const TDesigner& Designer, const std::string& Figures) {
+    wb::TWbPage& page = PageOf(Designer.Form());
+    const TMeasuringPage measured = Measured(page, Figures);
+    const auto departures = wbcheck::FindDepartures(measured.Components, 0);
+    TLiveJudgement judged;
+    judged.Page = page.Name();
+    for (const wb::TControl* at = &page; at != nullptr && at != &Designer.Form();
+         at = at->Parent()) {
+        judged.Left += at->Left();
+        judged.Top += at->Top();
+    }
+    // DescribeDepartures gives a line per departure, in their order, then the containers'.
+    std::istringstream lines(wbcheck::DescribeDepartures(departures));
+    std::string line;
+    for (size_t i = 0; std::getline(lines, line); ++i) {
+        if (i >= departures.size()) {
+            judged.Notes.push_back(line);
+            continue;
+        }
+        const TMeasure& m = *departures[i].Measure;
+        judged.Departures.push_back({m.Component->Name(), line, m.Designed, m.Cell, m.Content,
+                                     wbcheck::IsCause(departures[i], departures, 0)});
+    }
+    return judged;
+}
+
+TLiveFit TLiveFitter::Fit(const std::string& Figures, const std::vector<std::string>& Names) {
+    TLiveFit fit;
+    const auto fitNamed = [&](wb::TForm& form) {
+        wb::TWbPage& page = PageOf(form);
+        const TMeasuringPage measured = Measured(page, Figures);
+        const auto departures = wbcheck::FindDepartures(measured.Components, 0);
+        std::string first;
+        std::string why;
+        for (const std::string& name : Names) {
+            const wb::TComponent& component = FindDesigned(form, name);
+            const TMeasure* measure = MeasureOf(measured, component);
+            if (measure == nullptr)
+                throw wb::Exception(component.Name() + " is not on the page " + page.Name());
+            const std::string change = wbcheck::FitComponent(*measure);
+            if (change.empty()) {
+                why += WhyNotFitted(component, departures);
+                continue;
+            }
+            fit.Report += component.Name() + ": " + change + "\n";
+            if (first.empty()) first = component.Name();
+        }
+        if (first.empty()) throw ENothingToFit(why);
+        return first;
+    };
+    try {
+        fit.Change = FDesigner.Change(fitNamed);
+    } catch (const ENothingToFit& e) {
+        fit.Report = e.Message();
+    }
+    return fit;
+}
+
+TLiveFit TLiveFitter::FitAll(const std::string& Figures, bool Again) {
+    const bool joins = Again && FRounds > 0 && FVersion == FDesigner.Version();
+    if (!joins) FRounds = 0;
+    TLiveFit fit;
+    if (FRounds >= wbcheck::kFitRounds) {
+        FRounds = 0;
+        fit.Report = wbcheck::RoundsRunOut();
+        return fit;
+    }
+    wbcheck::TFitResult result;
+    const auto fitRound = [&](wb::TForm& form) {
+        wb::TWbPage& page = PageOf(form);
+        const TMeasuringPage measured = Measured(page, Figures);
+        if (!wbcheck::FitRound(page, measured.Components, 0, result)) throw ENothingToFit("");
+        return page.Name();
+    };
+    try {
+        fit.Change = FDesigner.Change(fitRound, joins);
+        fit.Again = true;
+        ++FRounds;
+        FVersion = FDesigner.Version();
+    } catch (const ENothingToFit&) {
+        FRounds = 0;
+    }
+    fit.Report = result.Report;
+    fit.Agrees = result.Agrees;
+    return fit;
+}
+
+}  // namespace wbforms_designer
