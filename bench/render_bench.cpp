@@ -160,6 +160,16 @@ void Report(benchmark::State& state, const char* name, Spread spread) {
     state.counters[std::string(name) + "_high"] = spread.High();
 }
 
+// The same output appended piece by piece into one reserved string: the practical limit.
+double AppendNs(const std::string& html, const std::vector<std::string_view>& pieces) {
+    return NsPerCall([&] {
+        std::string out;
+        out.reserve(html.size());
+        for (const std::string_view piece : pieces) out += piece;
+        benchmark::DoNotOptimize(out.data());
+    });
+}
+
 constexpr int kRounds = 5;
 
 template <void (*Layout)(Page&, int)>
@@ -176,12 +186,7 @@ void BM_Render(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const double put = NsPerCall([&] { benchmark::DoNotOptimize(p.page->put()); });
-            const double limit = NsPerCall([&] {
-                std::string out;
-                out.reserve(html.size());
-                for (const std::string_view piece : pieces) out += piece;
-                benchmark::DoNotOptimize(out.data());
-            });
+            const double limit = AppendNs(html, pieces);
             fraction.values.push_back(limit / put);
             nsPerByte.values.push_back(put / static_cast<double>(html.size()));
         }
@@ -194,24 +199,34 @@ void BM_Render(benchmark::State& state) {
 }
 
 // The cost per output byte of a page of N children over that of a page of 100, both rendered in
-// the same rounds.
+// the same rounds; and the same of appending their outputs, whose pieces get smaller and more
+// per byte as a random page grows, so that appending alone costs more per byte there.
 template <void (*Layout)(Page&, int)>
 void BM_CostPerByteGrowth(benchmark::State& state) {
     Page small;
     Page large;
     Layout(small, 100);
     Layout(large, static_cast<int>(state.range(0)));
-    const double smallBytes = static_cast<double>(small.page->put().size());
-    const double largeBytes = static_cast<double>(large.page->put().size());
+    const std::string smallHtml = small.page->put();
+    const std::string largeHtml = large.page->put();
+    const auto smallPieces = Pieces(smallHtml);
+    const auto largePieces = Pieces(largeHtml);
+    const double smallBytes = static_cast<double>(smallHtml.size());
+    const double largeBytes = static_cast<double>(largeHtml.size());
     Spread growth;
+    Spread appendGrowth;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const double a = NsPerCall([&] { benchmark::DoNotOptimize(small.page->put()); });
             const double b = NsPerCall([&] { benchmark::DoNotOptimize(large.page->put()); });
             growth.values.push_back((b / largeBytes) / (a / smallBytes));
+            const double c = AppendNs(smallHtml, smallPieces);
+            const double d = AppendNs(largeHtml, largePieces);
+            appendGrowth.values.push_back((d / largeBytes) / (c / smallBytes));
         }
     }
     Report(state, "per_byte_vs_100", growth);
+    Report(state, "append_per_byte_vs_100", appendGrowth);
 }
 
 // The 10,000-text diagonal page on its own: wall time and the peak of one put.
