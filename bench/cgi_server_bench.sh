@@ -6,8 +6,9 @@
 #   (d) (c) against the same process reading the form file for every request (--reload): what
 #       keeping the read form saves;
 # and the example order program both ways, for reference. Then (d) once more with no web server
-# in between (bench/fcgi_load talks FastCGI to two 'wbforms cgi --listen' processes straight over
-# their sockets, a kept connection each), with the CPU time each process spends per request.
+# in between (bench/fcgi_load starts the two 'wbforms cgi' processes on Unix sockets, as a web
+# server does, and talks FastCGI to them on a kept connection each), with the CPU time each
+# process spends per request.
 #     bench/cgi_server_bench.sh [SECONDS] [ROUNDS] [BUILD]
 # Each load is bounded: wrk -t2 -c8 for SECONDS (3 by default) on the loopback address only, in
 # ROUNDS rounds (3 by default); the build is build/ unless BUILD names another.
@@ -123,31 +124,6 @@ printf "CPU time of the FastCGI process per request: %s us reading the form once
 printf "request: %.2f of it (rounds: %s)\n" "$(median "$cpu_ratios")" "$(spread "$cpu_ratios")"
 
 # (d) straight to the FastCGI processes: lighttpd and wrk no longer share the two cores with them.
-direct() {
-  local cached_port reload_port cached reload out
-  cached_port=$(free_port) reload_port=$(free_port)
-  "$build/tools/wbforms" cgi examples/order.dfm --listen "127.0.0.1:$cached_port" 2>/dev/null &
-  cached=$!
-  "$build/tools/wbforms" cgi examples/order.dfm --reload --listen "127.0.0.1:$reload_port" 2>/dev/null &
-  reload=$!
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$cached_port") 2>/dev/null &&
-      (exec 3<>"/dev/tcp/127.0.0.1/$reload_port") 2>/dev/null && break
-    sleep 0.1
-  done
-  local before_cached before_reload
-  before_cached=$(awk '{print $14 + $15}' "/proc/$cached/stat")
-  before_reload=$(awk '{print $14 + $15}' "/proc/$reload/stat")
-  out=$("$build/bench/fcgi_load" "$seconds" "$rounds" "127.0.0.1:$cached_port" "127.0.0.1:$reload_port")
-  local cached_ticks=$(($(awk '{print $14 + $15}' "/proc/$cached/stat") - before_cached))
-  local reload_ticks=$(($(awk '{print $14 + $15}' "/proc/$reload/stat") - before_reload))
-  kill -TERM "$cached" "$reload"
-  wait "$cached" "$reload" 2>/dev/null || true
-  echo "straight over FastCGI, no web server (reading the form once, then for every request):"
-  echo "$out"
-  awk -v c="$cached_ticks" -v r="$reload_ticks" -v out="$out" 'BEGIN {
-    split(out, lines, "\n"); split(lines[1], a, " +"); split(lines[2], b, " +")
-    printf "CPU time per request: %.2f of reading the form for every request (rates %s and %s)\n", (c / a[2]) / (r / b[2]), a[2], b[2]
-  }'
-}
-direct
+echo "straight over FastCGI, no web server (the form read once, then for every request):"
+"$build/bench/fcgi_load" "$seconds" "$rounds" "$build/tools/wbforms cgi examples/order.dfm" \
+  "$build/tools/wbforms cgi examples/order.dfm --reload"

@@ -4,14 +4,21 @@
 // responder keeps open; the responders take turns for SECONDS each, round after round, so that
 // a change in the machine's load does not make the ratios.
 //
-//   fcgi_load SECONDS ROUNDS HOST:PORT [HOST:PORT ...]
+//   fcgi_load SECONDS ROUNDS RESPONDER [RESPONDER ...]
 //
-// Prints each responder's median rate and, for each after the first, the first's rate as a
-// ratio to it, with the spread over the rounds. A response that is not a page stops the run.
+// A RESPONDER is HOST:PORT, an IPv4 address a responder listens on, or a shell command, which
+// fcgi_load starts the way a web server on the same machine does (a listening Unix socket as
+// its standard input) and ends when it is done; of those it also reports the CPU time per
+// request. Prints each responder's median rate and, for each after the first, the first's rate
+// and CPU time as ratios to its own, with the spread over the rounds. A response that is not a
+// page stops the run.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +26,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,28 +67,106 @@ std::string Request() {
     return request;
 }
 
-class TConnection {
+sockaddr_un UnixAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// A responder: one listening on an address, or one started here on a Unix socket.
+class TResponder {
 public:
-    explicit TConnection(const std::string& address) {
-        const auto colon = address.rfind(':');
+    explicit TResponder(std::string responder) : FName(std::move(responder)) {
+        if (FName.find(' ') != std::string::npos) Start();
+    }
+    ~TResponder() {
+        if (FChild <= 0) return;
+        kill(FChild, SIGTERM);
+        waitpid(FChild, nullptr, 0);
+        unlink(FSocket.c_str());
+    }
+    TResponder(const TResponder&) = delete;
+    TResponder& operator=(const TResponder&) = delete;
+
+    const std::string& Name() const { return FName; }
+    bool Started() const { return FChild > 0; }
+
+    int Connect() const {
+        const int connection = Started() ? ConnectUnix() : ConnectTcp();
+        const int one = 1;
+        setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return connection;
+    }
+
+    // The CPU time the started responder has used so far, in seconds.
+    double CpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(FChild) + "/stat");
+        std::string field;
+        for (int i = 1; i < 14 && stat >> field; ++i) {
+        }
+        long user = 0, system = 0;
+        stat >> user >> system;
+        return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    void Start() {
+        FSocket = "/tmp/fcgi_load_" + std::to_string(getpid()) + "_" + std::to_string(FCount++) +
+                  ".sock";
+        unlink(FSocket.c_str());
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = UnixAddress(FSocket);
+        if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener, 16) != 0)
+            throw std::runtime_error("cannot listen on " + FSocket);
+        FChild = fork();
+        if (FChild == 0) {
+            dup2(listener, STDIN_FILENO);
+            close(listener);
+            execl("/bin/sh", "sh", "-c", ("exec " + FName).c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(listener);
+    }
+
+    int ConnectUnix() const {
+        const int connection = socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = UnixAddress(FSocket);
+        if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot connect to " + FName);
+        return connection;
+    }
+
+    int ConnectTcp() const {
+        const auto colon = FName.rfind(':');
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(std::atoi(address.c_str() + colon + 1)));
+        to.sin_port = htons(static_cast<uint16_t>(std::atoi(FName.c_str() + colon + 1)));
         if (colon == std::string::npos ||
-            inet_pton(AF_INET, address.substr(0, colon).c_str(), &to.sin_addr) != 1)
-            throw std::runtime_error("not an IPv4 HOST:PORT: " + address);
-        FSocket = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (connect(FSocket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-            throw std::runtime_error("cannot connect to " + address);
+            inet_pton(AF_INET, FName.substr(0, colon).c_str(), &to.sin_addr) != 1)
+            throw std::runtime_error("neither an IPv4 HOST:PORT nor a command: " + FName);
+        const int connection = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(connection, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+            throw std::runtime_error("cannot connect to " + FName);
+        return connection;
     }
+
+    inline static int FCount = 0;
+    std::string FName;
+    std::string FSocket;
+    pid_t FChild = -1;
+};
+
+class TConnection {
+public:
+    explicit TConnection(int socket) : FSocket(socket) {}
     ~TConnection() { close(FSocket); }
     TConnection(const TConnection&) = delete;
     TConnection& operator=(const TConnection&) = delete;
 
-    // Sends a request and reads its answer to the end of the request; returns the page's size.
-    size_t Ask(const std::string& request) {
+    // Sends a request and reads its answer to the end of the request.
+    void Ask(const std::string& request) {
         if (write(FSocket, request.data(), request.size()) != ssize_t(request.size()))
             throw std::runtime_error("the responder closed the connection");
         std::string page;
@@ -91,7 +179,6 @@ public:
         }
         if (page.rfind("Content-Type: text/html", 0) != 0)
             throw std::runtime_error("the responder answered no page: " + page.substr(0, 200));
-        return page.size();
     }
 
 private:
@@ -108,52 +195,95 @@ private:
     int FSocket = -1;
 };
 
-double Rate(const std::string& address, double seconds) {
-    TConnection connection(address);
+// A started responder may take a moment to take its first request.
+int ConnectSoon(const TResponder& responder) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return responder.Connect();
+        } catch (const std::runtime_error&) {
+            if (attempt == 100) throw;
+            usleep(20000);
+        }
+    }
+}
+
+struct TRound {
+    double Rate = 0;
+    double CpuPerRequest = 0;  // seconds; 0 for a responder not started here
+};
+
+TRound Measure(const TResponder& responder, double seconds) {
+    TConnection connection(ConnectSoon(responder));
     const std::string request = Request();
     connection.Ask(request);  // the first answer may read the form file
+    const double cpuBefore = responder.Started() ? responder.CpuSeconds() : 0;
     long count = 0;
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     for (; Clock::now() < end; ++count) connection.Ask(request);
-    return count / std::chrono::duration<double>(Clock::now() - start).count();
+    TRound round;
+    round.Rate = count / std::chrono::duration<double>(Clock::now() - start).count();
+    if (responder.Started()) round.CpuPerRequest = (responder.CpuSeconds() - cpuBefore) / count;
+    return round;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+struct TSpread {
+    std::vector<double> Values;
+    double Median() const {
+        std::vector<double> sorted = Values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    double Low() const { return *std::min_element(Values.begin(), Values.end()); }
+    double High() const { return *std::max_element(Values.begin(), Values.end()); }
+};
+
+void Print(const TResponder& responder, const TSpread& rate, const TSpread& cpu,
+           const TSpread* rateRatio, const TSpread* cpuRatio) {
+    std::printf("%s\n  %.0f requests/s", responder.Name().c_str(), rate.Median());
+    if (responder.Started()) std::printf(", %.1f us CPU per request", cpu.Median() * 1e6);
+    std::printf("\n");
+    if (rateRatio != nullptr)
+        std::printf("  the first's rate: %.2f x this (rounds %.2f to %.2f)\n", rateRatio->Median(),
+                    rateRatio->Low(), rateRatio->High());
+    if (cpuRatio != nullptr && responder.Started())
+        std::printf("  the first's CPU time per request: %.2f of this (rounds %.2f to %.2f)\n",
+                    cpuRatio->Median(), cpuRatio->Low(), cpuRatio->High());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: fcgi_load SECONDS ROUNDS HOST:PORT [HOST:PORT ...]\n");
+        std::fprintf(stderr, "usage: fcgi_load SECONDS ROUNDS RESPONDER [RESPONDER ...]\n");
         return 2;
     }
+    signal(SIGPIPE, SIG_IGN);
     const double seconds = std::atof(argv[1]);
     const int rounds = std::max(1, std::atoi(argv[2]));
-    const std::vector<std::string> addresses(argv + 3, argv + argc);
-    std::vector<std::vector<double>> rates(addresses.size());
-    std::vector<std::vector<double>> ratios(addresses.size());
     try {
+        std::vector<std::unique_ptr<TResponder>> responders;
+        for (int i = 3; i < argc; ++i) responders.push_back(std::make_unique<TResponder>(argv[i]));
+        const size_t n = responders.size();
+        std::vector<TSpread> rates(n), cpus(n), rateRatios(n), cpuRatios(n);
         for (int round = 0; round < rounds; ++round) {
-            for (size_t i = 0; i < addresses.size(); ++i)
-                rates[i].push_back(Rate(addresses[i], seconds));
-            for (size_t i = 1; i < addresses.size(); ++i)
-                ratios[i].push_back(rates[0].back() / rates[i].back());
+            for (size_t i = 0; i < n; ++i) {
+                const TRound measured = Measure(*responders[i], seconds);
+                rates[i].Values.push_back(measured.Rate);
+                cpus[i].Values.push_back(measured.CpuPerRequest);
+            }
+            for (size_t i = 1; i < n; ++i) {
+                rateRatios[i].Values.push_back(rates[0].Values.back() / rates[i].Values.back());
+                if (cpus[i].Values.back() > 0)
+                    cpuRatios[i].Values.push_back(cpus[0].Values.back() / cpus[i].Values.back());
+            }
         }
+        for (size_t i = 0; i < n; ++i)
+            Print(*responders[i], rates[i], cpus[i], i > 0 ? &rateRatios[i] : nullptr,
+                  i > 0 && !cpuRatios[i].Values.empty() ? &cpuRatios[i] : nullptr);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fcgi_load: %s\n", e.what());
         return 1;
-    }
-    for (size_t i = 0; i < addresses.size(); ++i) {
-        std::printf("%-24s %8.0f requests/s", addresses[i].c_str(), Median(rates[i]));
-        if (i > 0) {
-            const auto [lo, hi] = std::minmax_element(ratios[i].begin(), ratios[i].end());
-            std::printf("   first: %.2f x this (rounds %.2f to %.2f)", Median(ratios[i]), *lo, *hi);
-        }
-        std::printf("\n");
     }
     return 0;
 }
