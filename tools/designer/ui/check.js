@@ -13,6 +13,7 @@ const $ = (selector) => document.querySelector(selector);
 let measurement = null;  // {version, figures}: what the list and the marks show
 let judged = null;       // the server's judgement of it
 let fitting = null;      // fitting all, round after round: {report}
+let closings = 0;        // how often the page view was closed: a judgement asked before is void
 
 function report(text, error = false) {
   const element = $('#fit-report');
@@ -93,22 +94,25 @@ export function changed() {
   $('#browser-layer').classList.add('stale');
 }
 
-// Nothing is measured while the page view is closed.
+// Nothing is measured while the page view is closed, and what was on its way is dropped.
 export function forget() {
+  closings += 1;
+  fitting = null;
   measurement = null;
   judged = null;
   show(null);
 }
 
 async function measured(version, figures) {
+  const asked = closings;
   let answer;
   try {
     answer = await api('/api/measure', { version, figures });
   } catch (error) {
-    report(`The page cannot be measured: ${error.message}`, true);
+    if (asked === closings) report(`The page cannot be measured: ${error.message}`, true);
     return;
   }
-  if (answer.stale) return;  // a newer page is on its way
+  if (answer.stale || asked !== closings) return;  // a newer page is on its way, or none
   measurement = { version, figures };
   show(answer);
   if (fitting) fitAll(true);
@@ -140,6 +144,7 @@ async function fitAll(again = false) {
     report(error.message, true);
     return;
   }
+  if (!fitting) return;  // the page view was closed meanwhile
   fitting.report += answer.report;
   if (answer.again) return;  // on with the next measurement
   const done = answer.agrees ? `${fitting.report}The page agrees with its design.` : fitting.report;
@@ -152,7 +157,8 @@ export function start() {
   window.addEventListener('message', (event) => {
     const data = event.data;
     if (event.source !== $('#live-frame').contentWindow || !data ||
-        typeof data.wbformsMeasure !== 'string' || !Number.isInteger(data.version)) return;
+        typeof data.wbformsMeasure !== 'string' || !Number.isInteger(data.version) ||
+        $('#live').classList.contains('collapsed')) return;
     measured(data.version, data.wbformsMeasure);
   });
   $('#fit-all').addEventListener('click', () => fitAll());
