@@ -136,11 +136,17 @@ check "every later request answered by back end 2"
 
 # --- Started again, it takes requests again.
 cluster_start_backend 1 "$build"
-sleep 2.5  # the front end tries a back end that failed again after its disable-time, 1 s
 before1=$(connections 1)
-bad=$(failures_of /fcgi/order 10)$(failures_of /fcgi-forms/order.dfm 10)
-[[ -z $bad ]] || fail "after the restart: $bad"
-(($(connections 1) - before1 >= 5)) || fail "back end 1 took no requests after its restart"
+# The front end tries a back end that failed again once its disable-time (1 s) has passed, on a
+# check it makes once a second; on a busy machine that takes longer. Meanwhile back end 2
+# answers, and no request fails.
+for _ in $(seq 60); do
+  bad=$(failures_of /fcgi/order 2)$(failures_of /fcgi-forms/order.dfm 2)
+  [[ -z $bad ]] || fail "after the restart: $bad"
+  (($(connections 1) - before1 >= 5)) && break
+  sleep 0.25
+done
+(($(connections 1) - before1 >= 5)) || fail "back end 1 took no requests within 15 s of its restart"
 check "back end 1 takes requests again after its restart"
 
 # --- A body too large is the front end's 413, for that request only.
