@@ -39,9 +39,10 @@ std::vector<wb::TWbVisibleComponent*> Siblings(const wb::TWbVisibleComponent& c)
 }
 
 // A table cell holds one component, so a box that grows over a neighbour would take its place.
-// The neighbours it now covers move out of its way, right when they stood right of it, down when
-// they stood below it, and so on for whatever they cover in turn; those that overlapped it
-// before stay where they are. Returns the moves made.
+// The neighbours it now covers move out of its way by as much as it grew, keeping the space the
+// design left between them: right when they stood right of it, down when they stood below it,
+// and so on for whatever they cover in turn. Those that overlapped it before stay where they
+// are. Returns the moves made.
 std::string MakeRoom(wb::TWbVisibleComponent& grown, const TEdges& before) {
     std::string moves;
     std::vector<std::pair<wb::TWbVisibleComponent*, TEdges>> pending{{&grown, before}};
@@ -55,10 +56,10 @@ std::string MakeRoom(wb::TWbVisibleComponent& grown, const TEdges& before) {
             const TEdges at = EdgesOf(*other);
             if (!Overlap(now, at)) continue;
             int64_t dx = 0, dy = 0;
-            if (at.Left >= was.Right) dx = now.Right - at.Left;
-            else if (at.Top >= was.Bottom) dy = now.Bottom - at.Top;
-            else continue;
-            if (int64_t(other->Left()) + dx > INT32_MAX || int64_t(other->Top()) + dy > INT32_MAX)
+            if (at.Left >= was.Right) dx = now.Right - was.Right;
+            else if (at.Top >= was.Bottom) dy = now.Bottom - was.Bottom;
+            if (dx + dy <= 0 || int64_t(other->Left()) + dx > INT32_MAX ||
+                int64_t(other->Top()) + dy > INT32_MAX)
                 continue;
             other->SetBounds(static_cast<int32_t>(other->Left() + dx),
                              static_cast<int32_t>(other->Top() + dy), other->Width(),

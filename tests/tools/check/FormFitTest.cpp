@@ -166,12 +166,13 @@ TEST_F(FitTest, AGrowingBoxMovesTheNeighboursItWouldCover) {
     auto* apart = Place<TProbe>(form, *page, "Apart", 300, 100, 40, 25);
     auto* under = Place<TProbe>(form, *page, "Under", 50, 20, 20, 10);  // overlapped from the start
     EXPECT_EQ(FitComponent(Measured(grown, 100, 40)),
-              "box 80 x 25 -> 100 x 40 (Right moves 15 px right, Below moves 10 px down, "
-              "Further moves 10 px right)");
+              "box 80 x 25 -> 100 x 40 (Right moves 20 px right, Below moves 15 px down, "
+              "Further moves 20 px right)");
+    // Each keeps the space the design left before it.
     const struct {
         TProbe* component;
         int32_t left, top;
-    } places[] = {{right, 110, 10}, {further, 160, 10}, {below, 10, 50}, {apart, 300, 100},
+    } places[] = {{right, 115, 10}, {further, 170, 10}, {below, 10, 55}, {apart, 300, 100},
                   {under, 50, 20}};
     for (const auto& p : places) {
         SCOPED_TRACE(p.component->Name());
