@@ -80,12 +80,8 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
             parsed.Serve.Listen = OptionValue(args, i, "an address HOST:PORT");
         } else if (args[i] == "--workers") {
             parsed.Serve.Workers = WorkerCount(OptionValue(args, i, "a number"));
-        } else if (args[i].starts_with("-")) {
-            throw UsageError("unknown option '" + args[i] + "'");
-        } else if (parsed.FormFile.empty()) {
-            parsed.FormFile = args[i];
         } else {
-            throw UsageError("more than one form file");
+            TakeFormFile(args[i], parsed.FormFile);
         }
     }
     return parsed;

@@ -78,12 +78,8 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
             parsed.Json = true;
         } else if (args[i] == "--fit") {
             parsed.Fit = true;
-        } else if (args[i].starts_with("-")) {
-            throw UsageError("unknown option '" + args[i] + "'");
-        } else if (parsed.FormFile.empty()) {
-            parsed.FormFile = args[i];
         } else {
-            throw UsageError("more than one form file");
+            TakeFormFile(args[i], parsed.FormFile);
         }
     }
     if (parsed.FormFile.empty()) throw UsageError("no form file given");

@@ -36,6 +36,10 @@ struct Command {
 // Writes "wbforms: " and the message to standard error.
 void ReportError(const std::string& Message);
 
+// A word of the command line that is no option the command knows: its form file, given once.
+// Throws UsageError for an unknown option or a second form file.
+void TakeFormFile(const std::string& Word, std::string& FormFile);
+
 // Writes Bytes as the file FileName, the way every command writes a file: through a temporary
 // file beside it that replaces it only when complete (a device or a pipe is written directly
 // and never removed), so a failed write leaves what was there. Reports a failure and returns

@@ -20,11 +20,7 @@ constexpr const char* kUsage =
 
 int Run(const std::vector<std::string>& args) {
     std::string formFile;
-    for (const auto& arg : args) {
-        if (arg.starts_with("-")) throw UsageError("unknown option '" + arg + "'");
-        if (!formFile.empty()) throw UsageError("more than one form file");
-        formFile = arg;
-    }
+    for (const auto& arg : args) TakeFormFile(arg, formFile);
     if (formFile.empty()) throw UsageError("no form file given");
     std::string text;
     try {

@@ -48,12 +48,8 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
             std::string& value = output ? parsed.Output : parsed.Component;
             if (!value.empty()) throw UsageError(args[i] + " given twice");
             value = args[++i];
-        } else if (args[i].starts_with("-")) {
-            throw UsageError("unknown option '" + args[i] + "'");
-        } else if (parsed.FormFile.empty()) {
-            parsed.FormFile = args[i];
         } else {
-            throw UsageError("more than one form file");
+            TakeFormFile(args[i], parsed.FormFile);
         }
     }
     if (parsed.FormFile.empty()) throw UsageError("no form file given");

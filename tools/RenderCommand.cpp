@@ -31,12 +31,8 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
         if (args[i] == "--component") {
             if (i + 1 == args.size()) throw UsageError("--component needs a component name");
             parsed.Component = args[++i];
-        } else if (args[i].starts_with("-")) {
-            throw UsageError("unknown option '" + args[i] + "'");
-        } else if (parsed.FormFile.empty()) {
-            parsed.FormFile = args[i];
         } else {
-            throw UsageError("more than one form file");
+            TakeFormFile(args[i], parsed.FormFile);
         }
     }
     if (parsed.FormFile.empty()) throw UsageError("no form file given");

@@ -26,6 +26,12 @@ bool WriteOutputFile(const std::string& FileName, std::string_view Bytes) {
     }
 }
 
+void TakeFormFile(const std::string& Word, std::string& FormFile) {
+    if (Word.starts_with("-")) throw UsageError("unknown option '" + Word + "'");
+    if (!FormFile.empty()) throw UsageError("more than one form file");
+    FormFile = Word;
+}
+
 void ReportWritten(const std::string& What, const std::string& Detail) {
     std::cerr << "wrote " << What << " (" << Detail << ")\n";
 }
