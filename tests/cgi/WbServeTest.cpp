@@ -105,6 +105,13 @@ struct TCGIRun {
     std::string Err;
 };
 
+// Waits for the child to end: its exit status, -1 when a signal ended it.
+int ExitStatus(pid_t Child) {
+    int status = 0;
+    waitpid(Child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string ReadAll(int Handle) {
     std::string text;
     char buffer[4096];
@@ -139,9 +146,7 @@ TCGIRun RunAsCGI(const std::string& Query) {
     TCGIRun run;
     run.Out = ReadAll(out[0]);
     run.Err = ReadAll(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Status = ExitStatus(child);
     return run;
 }
 
@@ -360,9 +365,7 @@ TCGIRun RunListening(const TListenFailure& Failure) {
     close(err[1]);
     TCGIRun run;
     run.Err = ReadAll(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Status = ExitStatus(child);
     return run;
 }
 
