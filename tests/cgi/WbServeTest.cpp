@@ -254,10 +254,9 @@ public:
         return Wait();
     }
     int Wait() {
-        int status = 0;
-        waitpid(FPid, &status, 0);
+        const int status = ExitStatus(FPid);
         FPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     pid_t Pid() const { return FPid; }
     int Port() const { return FPort; }
