@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/WbPositionRanks.h"
@@ -24,11 +26,28 @@ namespace {
 
 thread_local int32_t gNesting = 0;
 
-void AppendInt(std::string& html, int32_t value) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    html.append(digits, end);
-}
+// One cell's tag gathered on the stack and appended to the output at once. A large table is
+// tens of thousands of short cells, and appending each piece on its own costs more than the
+// bytes it adds.
+class CellTag {
+public:
+    template <size_t N>
+    void Add(const char (&text)[N]) {
+        std::memcpy(FEnd, text, N - 1);
+        FEnd += N - 1;
+    }
+    void Add(std::string_view text) {
+        std::memcpy(FEnd, text.data(), text.size());
+        FEnd += text.size();
+    }
+    void Add(int32_t value) { FEnd = std::to_chars(FEnd, FText + sizeof FText, value).ptr; }
+    void AppendTo(std::string& html) const { html.append(FText, static_cast<size_t>(FEnd - FText)); }
+
+private:
+    // The longest tag: a labelled child cell with alignment, spans and a colour (about 130).
+    char FText[192];
+    char* FEnd = FText;
+};
 
 class NestingGuard {
 public:
@@ -122,53 +141,58 @@ void AddEdges(TWbScanList& list, TWbComponent* control, int32_t start, int32_t e
 thread_local TWbCellLabels* gLabels = nullptr;
 
 // ID="PREFIXn" and a blank, when a measuring copy is being written.
-void WriteLabel(std::string& html, const char* prefix, const TWbVisibleComponent& component) {
+void WriteLabel(CellTag& tag, const char (&prefix)[4], const TWbVisibleComponent& component) {
     if (gLabels == nullptr) return;
-    html += "ID=\"";
-    html += prefix;
-    AppendInt(html, gLabels->Label(component));
-    html += "\" ";
+    tag.Add("ID=\"");
+    tag.Add(prefix);
+    tag.Add(gLabels->Label(component));
+    tag.Add("\" ");
+}
+
+void WriteBackground(CellTag& tag, const TWbVisibleComponent& component) {
+    tag.Add("BGCOLOR=\"#");
+    tag.Add(WbMakeWebColor(component.GetBackGroundColor()));
+    tag.Add("\"");
 }
 
 void WriteTableStart(std::string& html, const TWbCustomContainer& container) {
-    html += "<TABLE ";
-    WriteLabel(html, "wbt", container);
-    if (container.IsBackgroundTransparent()) {
-        html += "BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=";
-    } else {
-        html += "BGCOLOR=\"#";
-        html += WbMakeWebColor(container.GetBackGroundColor());
-        html += "\" BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=";
+    CellTag tag;
+    tag.Add("<TABLE ");
+    WriteLabel(tag, "wbt", container);
+    if (!container.IsBackgroundTransparent()) {
+        WriteBackground(tag, container);
+        tag.Add(" ");
     }
-    AppendInt(html, container.Width());
-    html += '>';
+    tag.Add("BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=");
+    tag.Add(container.Width());
+    tag.Add(">");
+    tag.AppendTo(html);
 }
 
-void WriteSpan(std::string& html, const char* attribute, int32_t span) {
+template <size_t N>
+void WriteSpan(CellTag& tag, const char (&attribute)[N], int32_t span) {
     if (span >= 2) {
-        html += attribute;
-        AppendInt(html, span);
+        tag.Add(attribute);
+        tag.Add(span);
     } else {
-        html += ' ';
+        tag.Add(" ");
     }
 }
 
 void WriteChildCell(std::string& html, TWbVisibleComponent& child, int32_t rowHeight) {
-    html += "<TD ";
-    WriteLabel(html, "wbc", child);
-    if (child.Align() == taRight) html += "ALIGN=\"right\"";
-    if (child.Align() == taCenter) html += "ALIGN=\"center\"";
-    html += " HEIGHT=";
-    AppendInt(html, rowHeight);
-    WriteSpan(html, " ROWSPAN=", child.CalcRowSpan());
-    WriteSpan(html, " COLSPAN=", child.CalcColSpan());
-    html += ' ';
-    if (!child.IsBackgroundTransparent()) {
-        html += "BGCOLOR=\"#";
-        html += WbMakeWebColor(child.GetBackGroundColor());
-        html += '"';
-    }
-    html += " >";
+    CellTag tag;
+    tag.Add("<TD ");
+    WriteLabel(tag, "wbc", child);
+    if (child.Align() == taRight) tag.Add("ALIGN=\"right\"");
+    if (child.Align() == taCenter) tag.Add("ALIGN=\"center\"");
+    tag.Add(" HEIGHT=");
+    tag.Add(rowHeight);
+    WriteSpan(tag, " ROWSPAN=", child.CalcRowSpan());
+    WriteSpan(tag, " COLSPAN=", child.CalcColSpan());
+    tag.Add(" ");
+    if (!child.IsBackgroundTransparent()) WriteBackground(tag, child);
+    tag.Add(" >");
+    tag.AppendTo(html);
     child.PutInto(html);
     html += "</TD>";
 }
@@ -248,14 +272,16 @@ private:
     }
 
     void WriteEmptyCell(int32_t column) {
-        FHtml += "<TD HEIGHT=";
-        AppendInt(FHtml, FHeight);
+        CellTag tag;
+        tag.Add("<TD HEIGHT=");
+        tag.Add(FHeight);
         if (FNextUnwritten[static_cast<size_t>(column)] == column) {
-            FHtml += " WIDTH=";
-            AppendInt(FHtml, FColumns[static_cast<size_t>(column)]);
+            tag.Add(" WIDTH=");
+            tag.Add(FColumns[static_cast<size_t>(column)]);
             FNextUnwritten[static_cast<size_t>(column)] = column + 1;
         }
-        FHtml += " ></TD>";
+        tag.Add(" ></TD>");
+        tag.AppendTo(FHtml);
     }
 
     // The first column from `column` on whose WIDTH is not written yet, or the column count.
@@ -276,9 +302,11 @@ private:
     }
 
     void WriteSpanning() {
-        FHtml += "<TD COLSPAN=";
-        AppendInt(FHtml, FPending);
-        FHtml += "></TD>";
+        CellTag tag;
+        tag.Add("<TD COLSPAN=");
+        tag.Add(FPending);
+        tag.Add("></TD>");
+        tag.AppendTo(FHtml);
     }
 
     std::string& FHtml;
@@ -286,7 +314,7 @@ private:
     std::vector<int32_t> FColumns;
     std::vector<TWbComponent*>& FChildren;
     std::vector<int32_t> FNextUnwritten;  // columns.size() stands for "none left"
-    std::vector<bool> FLeftOut;
+    std::vector<uint8_t> FLeftOut;  // bytes, not bits: read for every run
     int32_t FHeight = 0;
     int32_t FPending = 0;
 };

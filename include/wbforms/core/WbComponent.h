@@ -56,12 +56,14 @@ private:
     friend class TWbScanList;
     friend class TWbCustomContainer;
 
-    TWbBeforePutEvent FOnBeforePut;
-    TWbAfterPutEvent FOnAfterPut;
+    // The fields a rendering reads, next to each other: a large page's put touches as few cache
+    // lines of each child as it can.
     int32_t FRowStart = 0;
     int32_t FRowEnd = 0;
     int32_t FColStart = 0;
     int32_t FColEnd = 0;
+    TWbBeforePutEvent FOnBeforePut;
+    TWbAfterPutEvent FOnAfterPut;
 };
 
 }  // namespace wb

@@ -84,11 +84,12 @@ protected:
     virtual bool KeepsOffEdges() const { return true; }
 
 private:
+    // Read by the container's table writer for every child, beside the base's grid indices.
     TColor FBackGroundColor = WbTransparentColor;
+    t_WbTextAlign FAlign = taLeft;
     TStringList FHTMLBefore;
     TStringList FHTMLInside;
     TStringList FHTMLAfter;
-    t_WbTextAlign FAlign = taLeft;
     TNotifyEvent FOnChange;
 };
 
