@@ -8,8 +8,10 @@
 # and the example order program both ways, for reference. Then (d) once more with no web server
 # in between (bench/fcgi_load starts the two 'wbforms cgi' processes on Unix sockets, as a web
 # server does, and talks FastCGI to them on a kept connection each), with the CPU time each
-# process spends per request.
-#     bench/cgi_server_bench.sh [SECONDS] [ROUNDS] [BUILD]
+# process spends per request. Given the build directory of an earlier version as EARLIER, last
+# the FastCGI process against that version's, with a new connection for every request (which a
+# responder of any version serves), side by side.
+#     bench/cgi_server_bench.sh [SECONDS] [ROUNDS] [BUILD] [EARLIER]
 # Each load is bounded: wrk -t2 -c8 for SECONDS (3 by default) on the loopback address only, in
 # ROUNDS rounds (3 by default); the build is build/ unless BUILD names another.
 set -euo pipefail
@@ -17,6 +19,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-3}
 rounds=${2:-3}
 build=$(realpath "${3:-build}")
+earlier=${4:+$(realpath "$4")}
 
 run=$(mktemp -d /tmp/wbforms-bench.XXXXXX)
 server=
@@ -127,3 +130,9 @@ printf "request: %.2f of it (rounds: %s)\n" "$(median "$cpu_ratios")" "$(spread 
 echo "straight over FastCGI, no web server (the form read once, then for every request):"
 "$build/bench/fcgi_load" "$seconds" "$rounds" "$build/tools/wbforms cgi examples/order.dfm" \
   "$build/tools/wbforms cgi examples/order.dfm --reload"
+
+if [[ -n $earlier ]]; then
+  echo "straight over FastCGI, this build against $earlier, a new connection for every request:"
+  "$build/bench/fcgi_load" --connect-each "$seconds" "$rounds" \
+    "$build/tools/wbforms cgi examples/order.dfm" "$earlier/tools/wbforms cgi examples/order.dfm"
+fi

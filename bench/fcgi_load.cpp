@@ -4,7 +4,11 @@
 // responder keeps open; the responders take turns for SECONDS each, round after round, so that
 // a change in the machine's load does not make the ratios.
 //
-//   fcgi_load SECONDS ROUNDS RESPONDER [RESPONDER ...]
+//   fcgi_load [--connect-each] SECONDS ROUNDS RESPONDER [RESPONDER ...]
+//
+// With --connect-each every request comes on a new connection, which the responder closes after
+// answering: what a web server that keeps no connections does, and the only way to talk to a
+// responder that cannot serve a kept one.
 //
 // A RESPONDER is HOST:PORT, an IPv4 address a responder listens on, or a shell command, which
 // fcgi_load starts the way a web server on the same machine does (a listening Unix socket as
@@ -52,15 +56,15 @@ void Pair(std::string& out, const std::string& name, const std::string& value) {
     out += name + value;
 }
 
-// One GET of the page with a field filled in, on a connection the responder keeps open.
-std::string Request() {
+// One GET of the page with a field filled in, on a connection the responder keeps open or closes.
+std::string Request(bool keepOpen) {
     std::string params;
     Pair(params, "REQUEST_METHOD", "GET");
     Pair(params, "QUERY_STRING", "Name=Ada+Lovelace&Quantity=3");
     Pair(params, "SCRIPT_NAME", "/order.dfm");
     Pair(params, "SERVER_PROTOCOL", "HTTP/1.1");
     std::string request;
-    Record(request, kBeginRequest, std::string{0, 1, 1, 0, 0, 0, 0, 0});  // responder, keep open
+    Record(request, kBeginRequest, std::string{0, 1, keepOpen, 0, 0, 0, 0, 0});  // a responder
     Record(request, kParams, params);
     Record(request, kParams, "");
     Record(request, kStdin, "");
@@ -212,15 +216,20 @@ struct TRound {
     double CpuPerRequest = 0;  // seconds; 0 for a responder not started here
 };
 
-TRound Measure(const TResponder& responder, double seconds) {
+TRound Measure(const TResponder& responder, double seconds, bool connectEach) {
     TConnection connection(ConnectSoon(responder));
-    const std::string request = Request();
+    const std::string request = Request(!connectEach);
     connection.Ask(request);  // the first answer may read the form file
     const double cpuBefore = responder.Started() ? responder.CpuSeconds() : 0;
     long count = 0;
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
-    for (; Clock::now() < end; ++count) connection.Ask(request);
+    for (; Clock::now() < end; ++count) {
+        if (connectEach)
+            TConnection(responder.Connect()).Ask(request);
+        else
+            connection.Ask(request);
+    }
     TRound round;
     round.Rate = count / std::chrono::duration<double>(Clock::now() - start).count();
     if (responder.Started()) round.CpuPerRequest = (responder.CpuSeconds() - cpuBefore) / count;
@@ -254,21 +263,25 @@ void Print(const TResponder& responder, const TSpread& rate, const TSpread& cpu,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: fcgi_load SECONDS ROUNDS RESPONDER [RESPONDER ...]\n");
+    const bool connectEach = argc > 1 && std::strcmp(argv[1], "--connect-each") == 0;
+    const int first = connectEach ? 2 : 1;
+    if (argc < first + 3) {
+        std::fprintf(stderr,
+                     "usage: fcgi_load [--connect-each] SECONDS ROUNDS RESPONDER [RESPONDER ...]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
-    const double seconds = std::atof(argv[1]);
-    const int rounds = std::max(1, std::atoi(argv[2]));
+    const double seconds = std::atof(argv[first]);
+    const int rounds = std::max(1, std::atoi(argv[first + 1]));
     try {
         std::vector<std::unique_ptr<TResponder>> responders;
-        for (int i = 3; i < argc; ++i) responders.push_back(std::make_unique<TResponder>(argv[i]));
+        for (int i = first + 2; i < argc; ++i)
+            responders.push_back(std::make_unique<TResponder>(argv[i]));
         const size_t n = responders.size();
         std::vector<TSpread> rates(n), cpus(n), rateRatios(n), cpuRatios(n);
         for (int round = 0; round < rounds; ++round) {
             for (size_t i = 0; i < n; ++i) {
-                const TRound measured = Measure(*responders[i], seconds);
+                const TRound measured = Measure(*responders[i], seconds, connectEach);
                 rates[i].Values.push_back(measured.Rate);
                 cpus[i].Values.push_back(measured.CpuPerRequest);
             }
