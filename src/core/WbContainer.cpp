@@ -385,7 +385,8 @@ void TWbCustomContainer::LayOut(std::vector<TWbComponent*>& children,
     const PlainAxes axes(*this, boxes);
     columns = axes.Xs.Gaps();
     rows = axes.Ys.Gaps();
-    grid.SetSize(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()));
+    grid.SetSize(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()),
+                 children.size());
     for (size_t i = 0; i < children.size(); ++i) {
         TWbComponent& c = *children[i];
         const Box& b = boxes[i];
@@ -420,7 +421,8 @@ void TWbCustomContainer::LayOutWrapping(const std::vector<TWbComponent*>& childr
     ys.NotifyComponents();
     columns = ListGaps(xs);
     rows = ListGaps(ys);
-    grid.SetSize(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()));
+    grid.SetSize(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()),
+                 children.size());
     for (size_t i = 0; i < children.size(); ++i) {
         const TWbComponent& c = *children[i];
         grid.Place(static_cast<int32_t>(i), c.ColStart(), c.ColEnd(), c.RowStart(), c.RowEnd(),

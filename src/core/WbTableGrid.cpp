@@ -21,9 +21,11 @@ void CountingSort(std::vector<T>& items, size_t KeyCount, Key key) {
 
 }  // namespace
 
-void TWbTableGrid::SetSize(int32_t ColCount, int32_t RowCount) {
+void TWbTableGrid::SetSize(int32_t ColCount, int32_t RowCount, size_t ChildCount) {
     FColCount = std::max(ColCount, 0);
     FRowCount = std::max(RowCount, 0);
+    FAreas.reserve(ChildCount);
+    FMarks.reserve(ChildCount);
 }
 
 // A cell-by-cell grid looks the row up before the column, so a bad row is the index reported.

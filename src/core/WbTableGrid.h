@@ -22,8 +22,8 @@ public:
     };
 
     // ColCount columns (the grid keeps one more, which a child may cover but nothing reads) and
-    // RowCount rows; called once, before the first Place.
-    void SetSize(int32_t ColCount, int32_t RowCount);
+    // RowCount rows, with room for ChildCount children; called once, before the first Place.
+    void SetSize(int32_t ColCount, int32_t RowCount, size_t ChildCount);
 
     // Places the Child-th child (children placed in their order) over columns [ColStart, ColEnd)
     // and rows [RowStart, RowEnd), then, when HasOrigin, marks cell (min(ColStart, ColEnd),
