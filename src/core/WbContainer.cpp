@@ -88,19 +88,6 @@ std::vector<Box> WebChildren(const TWinControl& container, std::vector<TWbCompon
     return boxes;
 }
 
-// Whether values of the scan lists are so far apart that their difference wraps, which makes
-// ScanListSort's order differ from plain comparison. Both lists hold the same values: the
-// container's Width and Height, and every child's four edges.
-bool DifferencesCanWrap(const TWbCustomContainer& container, const std::vector<Box>& boxes) {
-    int64_t low = std::min({0, container.Width(), container.Height()});
-    int64_t high = std::max({0, container.Width(), container.Height()});
-    for (const Box& b : boxes) {
-        low = std::min({low, int64_t{b.Left}, int64_t{b.Top}, int64_t{b.Right}, int64_t{b.Bottom}});
-        high = std::max({high, int64_t{b.Left}, int64_t{b.Top}, int64_t{b.Right}, int64_t{b.Bottom}});
-    }
-    return high - low > INT32_MAX;
-}
-
 // ScanListSort's order as plain integers: where no difference wraps, the index of a position
 // is its rank among the distinct positions.
 struct PlainAxes {
@@ -114,6 +101,18 @@ struct PlainAxes {
             Ys.Add(b.Top);
             Ys.Add(b.Bottom);
         }
+    }
+
+    // Whether positions are so far apart that their difference wraps, which makes
+    // ScanListSort's order differ from plain comparison. Both scan lists hold all of them: the
+    // container's Width and Height, and every child's four edges.
+    bool DifferencesCanWrap() const {
+        const int64_t low = std::min(Xs.Lowest(), Ys.Lowest());
+        const int64_t high = std::max(Xs.Highest(), Ys.Highest());
+        return high - low > INT32_MAX;
+    }
+
+    void Finish() {
         Xs.Finish();
         Ys.Finish();
     }
@@ -381,8 +380,9 @@ void TWbCustomContainer::LayOut(std::vector<TWbComponent*>& children,
                                 std::vector<int32_t>& columns, std::vector<int32_t>& rows,
                                 TWbTableGrid& grid) {
     const std::vector<Box> boxes = WebChildren(*this, children);
-    if (DifferencesCanWrap(*this, boxes)) return LayOutWrapping(children, columns, rows, grid);
-    const PlainAxes axes(*this, boxes);
+    PlainAxes axes(*this, boxes);
+    if (axes.DifferencesCanWrap()) return LayOutWrapping(children, columns, rows, grid);
+    axes.Finish();
     columns = axes.Xs.Gaps();
     rows = axes.Ys.Gaps();
     grid.SetSize(static_cast<int32_t>(columns.size()), static_cast<int32_t>(rows.size()),

@@ -12,21 +12,11 @@ namespace {
 constexpr int64_t kDensePixelsPerPosition = 16;
 constexpr int64_t kDenseMinimumRange = 1 << 16;
 
-// The bits set in a word, in a few inlined instructions: without a processor-specific build,
-// std::popcount becomes a library call.
-int32_t CountBits(uint64_t bits) {
-    bits -= (bits >> 1) & 0x5555555555555555;
-    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return static_cast<int32_t>((bits * 0x0101010101010101) >> 56);
-}
-
 }  // namespace
 
 void TWbPositionRanks::Finish() {
     if (FPositions.empty()) return;
-    const auto [low, high] = std::minmax_element(FPositions.begin(), FPositions.end());
-    const int64_t range = int64_t{*high} - *low + 1;
+    const int64_t range = int64_t{FHighest} - FLowest + 1;
     FDense = range <= kDenseMinimumRange ||
              range <= kDensePixelsPerPosition * static_cast<int64_t>(FPositions.size());
     if (!FDense) {
@@ -35,7 +25,7 @@ void TWbPositionRanks::Finish() {
         FCount = static_cast<int32_t>(FPositions.size());
         return;
     }
-    FLow = *low;
+    FLow = FLowest;
     FBits.assign(static_cast<size_t>((range + 63) / 64), 0);
     for (const int32_t p : FPositions) {
         const auto offset = static_cast<uint64_t>(p - FLow);
@@ -49,13 +39,9 @@ void TWbPositionRanks::Finish() {
     }
 }
 
-int32_t TWbPositionRanks::Rank(int32_t Position) const {
-    if (!FDense)
-        return static_cast<int32_t>(
-            std::lower_bound(FPositions.begin(), FPositions.end(), Position) - FPositions.begin());
-    const auto offset = static_cast<uint64_t>(Position - FLow);
-    const uint64_t below = (uint64_t{1} << (offset % 64)) - 1;
-    return FBefore[offset / 64] + CountBits(FBits[offset / 64] & below);
+int32_t TWbPositionRanks::RankSparse(int32_t Position) const {
+    return static_cast<int32_t>(
+        std::lower_bound(FPositions.begin(), FPositions.end(), Position) - FPositions.begin());
 }
 
 std::vector<int32_t> TWbPositionRanks::Gaps() const {

@@ -19,6 +19,17 @@ void CountingSort(std::vector<T>& items, size_t KeyCount, Key key) {
     items.swap(sorted);
 }
 
+// Sorts each run of items of one row, which lie together, by Before (a strict total order).
+template <typename T, typename RowOf, typename Less>
+void SortWithinRows(std::vector<T>& items, RowOf row, Less before) {
+    for (auto first = items.begin(); first != items.end();) {
+        const auto last = std::find_if(first + 1, items.end(),
+                                       [&](const T& item) { return row(item) != row(*first); });
+        std::sort(first, last, before);
+        first = last;
+    }
+}
+
 }  // namespace
 
 void TWbTableGrid::SetSize(int32_t ColCount, int32_t RowCount, size_t ChildCount) {
@@ -59,23 +70,20 @@ void TWbTableGrid::Seal() {
     OrderMarks();
 }
 
-// By column first, then (stably) by row: the rows' new areas come in the order of the active set.
+// By row, then in the order of the active set: the rows' new areas merge into it in order. The
+// areas themselves are moved, not indices to them, so that no pass reads them out of order, and
+// only the pass by row scatters them: a row's few areas are sorted where they lie.
 void TWbTableGrid::OrderByStart() {
-    FByStart.resize(FAreas.size());
-    for (size_t i = 0; i < FAreas.size(); ++i) FByStart[i] = static_cast<int32_t>(i);
-    const auto area = [&](int32_t a) -> const Area& { return FAreas[static_cast<size_t>(a)]; };
-    CountingSort(FByStart, static_cast<size_t>(FColCount) + 1,
-                 [&](int32_t a) { return area(a).ColStart; });
-    CountingSort(FByStart, static_cast<size_t>(FRowCount),
-                 [&](int32_t a) { return area(a).RowStart; });
+    CountingSort(FAreas, static_cast<size_t>(FRowCount), [](const Area& a) { return a.RowStart; });
+    SortWithinRows(FAreas, [](const Area& a) { return a.RowStart; }, ActiveBefore);
 }
 
-// By row, then column, the latest mark first where several fall on one cell: it decides. Marks
-// were added in the children's order, so sorting them reversed puts the latest first.
+// By row, then column, the latest mark first where several fall on one cell: it decides.
 void TWbTableGrid::OrderMarks() {
-    std::reverse(FMarks.begin(), FMarks.end());
-    CountingSort(FMarks, static_cast<size_t>(FColCount), [](const Mark& m) { return m.Col; });
     CountingSort(FMarks, static_cast<size_t>(FRowCount), [](const Mark& m) { return m.Row; });
+    SortWithinRows(FMarks, [](const Mark& m) { return m.Row; }, [](const Mark& a, const Mark& b) {
+        return a.Col != b.Col ? a.Col < b.Col : a.Child > b.Child;
+    });
 }
 
 bool TWbTableGrid::UpdateActive(int32_t Row) {
@@ -85,14 +93,12 @@ bool TWbTableGrid::UpdateActive(int32_t Row) {
         changed = true;
     }
     const size_t begin = FNextStart;
-    while (FNextStart < FByStart.size() &&
-           FAreas[static_cast<size_t>(FByStart[FNextStart])].RowStart == Row)
-        ++FNextStart;
+    while (FNextStart < FAreas.size() && FAreas[FNextStart].RowStart == Row) ++FNextStart;
     if (begin == FNextStart) return changed;
     FMerged.clear();
     auto active = FActive.begin();
     for (size_t i = begin; i < FNextStart; ++i) {
-        const Area& starting = FAreas[static_cast<size_t>(FByStart[i])];
+        const Area& starting = FAreas[i];
         for (; active != FActive.end() && ActiveBefore(*active, starting); ++active)
             FMerged.push_back(*active);
         FMerged.push_back(starting);

@@ -67,9 +67,8 @@ private:
     int32_t FColCount = 0;
     int32_t FRowCount = 0;
     bool FSealed = false;
-    std::vector<Area> FAreas;
+    std::vector<Area> FAreas;         // once sealed, ordered by RowStart, then ColStart
     std::vector<Mark> FMarks;
-    std::vector<int32_t> FByStart;    // areas ordered by RowStart, then ColStart
     std::vector<int32_t> FEndsAt;     // how many areas end at each row
     size_t FNextStart = 0;
     size_t FNextMark = 0;

@@ -56,14 +56,14 @@ private:
     friend class TWbScanList;
     friend class TWbCustomContainer;
 
-    // The fields a rendering reads, next to each other: a large page's put touches as few cache
-    // lines of each child as it can.
+    TWbBeforePutEvent FOnBeforePut;
+    TWbAfterPutEvent FOnAfterPut;
+    // Last, so that the fields a derived class renders from can follow them: a large page's put
+    // then touches as few cache lines of each child as it can.
     int32_t FRowStart = 0;
     int32_t FRowEnd = 0;
     int32_t FColStart = 0;
     int32_t FColEnd = 0;
-    TWbBeforePutEvent FOnBeforePut;
-    TWbAfterPutEvent FOnAfterPut;
 };
 
 }  // namespace wb
