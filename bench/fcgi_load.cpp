@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -162,6 +163,8 @@ private:
     pid_t FChild = -1;
 };
 
+// A connection as a web server's event loop holds one: it waits for the responder's records
+// with poll, which wakes it when they arrive only, and reads whatever has arrived at once.
 class TConnection {
 public:
     explicit TConnection(int socket) : FSocket(socket) {}
@@ -175,28 +178,40 @@ public:
             throw std::runtime_error("the responder closed the connection");
         std::string page;
         for (;;) {
-            const std::string header = Read(8);
-            const size_t length = (uint8_t(header[4]) << 8 | uint8_t(header[5])) + uint8_t(header[6]);
-            const std::string content = Read(length);
-            if (header[1] == kStdout) page += content.substr(0, length - uint8_t(header[6]));
-            if (header[1] == kEndRequest) break;
+            Await(8);
+            const auto* header = reinterpret_cast<const uint8_t*>(FIn.data() + FRead);
+            const size_t content = size_t{header[4]} << 8 | header[5];
+            const size_t padding = header[6];
+            const uint8_t type = header[1];
+            Await(8 + content + padding);
+            if (type == kStdout) page.append(FIn, FRead + 8, content);
+            FRead += 8 + content + padding;
+            if (type == kEndRequest) break;
         }
         if (page.rfind("Content-Type: text/html", 0) != 0)
             throw std::runtime_error("the responder answered no page: " + page.substr(0, 200));
     }
 
 private:
-    std::string Read(size_t size) {
-        std::string data(size, '\0');
-        for (size_t done = 0; done < size;) {
-            const ssize_t got = read(FSocket, data.data() + done, size - done);
-            if (got <= 0) throw std::runtime_error("the responder closed the connection");
-            done += static_cast<size_t>(got);
+    // Reads until `size` bytes past those taken are at hand.
+    void Await(size_t size) {
+        if (FRead > 0 && FRead == FIn.size()) {
+            FIn.clear();
+            FRead = 0;
         }
-        return data;
+        while (FIn.size() - FRead < size) {
+            pollfd ready{FSocket, POLLIN, 0};
+            if (poll(&ready, 1, -1) < 0) throw std::runtime_error("cannot wait for the responder");
+            char buffer[65536];
+            const ssize_t got = read(FSocket, buffer, sizeof buffer);
+            if (got <= 0) throw std::runtime_error("the responder closed the connection");
+            FIn.append(buffer, static_cast<size_t>(got));
+        }
     }
 
     int FSocket = -1;
+    std::string FIn;   // what has arrived
+    size_t FRead = 0;  // how much of it is taken
 };
 
 // A started responder may take a moment to take its first request.
@@ -217,9 +232,11 @@ struct TRound {
 };
 
 TRound Measure(const TResponder& responder, double seconds, bool connectEach) {
-    TConnection connection(ConnectSoon(responder));
+    auto connection = std::make_unique<TConnection>(ConnectSoon(responder));
     const std::string request = Request(!connectEach);
-    connection.Ask(request);  // the first answer may read the form file
+    connection->Ask(request);  // the first answer may read the form file
+    // A responder closing a connection waits for the web server to close it too.
+    if (connectEach) connection.reset();
     const double cpuBefore = responder.Started() ? responder.CpuSeconds() : 0;
     long count = 0;
     const auto start = Clock::now();
@@ -228,7 +245,7 @@ TRound Measure(const TResponder& responder, double seconds, bool connectEach) {
         if (connectEach)
             TConnection(responder.Connect()).Ask(request);
         else
-            connection.Ask(request);
+            connection->Ask(request);
     }
     TRound round;
     round.Rate = count / std::chrono::duration<double>(Clock::now() - start).count();

@@ -20,6 +20,8 @@
 #include <optional>
 #include <vector>
 
+#include "cgi/WbFastCGIResponse.h"
+
 namespace wb {
 
 namespace {
@@ -113,21 +115,25 @@ TWbCGIRequest FastCGIRequest(FCGX_Request& Request) {
     return request;
 }
 
-TWbRequestStreams FastCGIStreams(FCGX_Request& Request) {
+TWbRequestStreams FastCGIStreams(FCGX_Request& Request, TWbFastCGIResponse& Response) {
     return {
-        [&Request](const char* Data, size_t Size) {
-            while (Size > 0) {
-                const int chunk = static_cast<int>(std::min<size_t>(Size, INT_MAX));
-                if (FCGX_PutStr(Data, chunk, Request.out) != chunk)
-                    throw EInOutError("Cannot write the response to the FastCGI server");
-                Data += chunk;
-                Size -= static_cast<size_t>(chunk);
-            }
-        },
+        [&Response](const char* Data, size_t Size) { Response.Write(Data, Size); },
         [&Request](const std::string& Message) {
             FCGX_PutStr(Message.data(), static_cast<int>(Message.size()), Request.err);
         },
     };
+}
+
+// Ends a request as libfcgi's own finish does, but with the response written by ours: the error
+// stream first (libfcgi sends its records and leaves the end of the request to the last
+// stream), then the response and the end of the request in one write. The connection is closed
+// unless the web server keeps it and nothing failed on it.
+void FinishRequest(FCGX_Request& Request, TWbFastCGIResponse& Response) {
+    bool close = !Request.keepConnection;
+    close |= FCGX_FClose(Request.err) != 0;
+    close |= !Response.Finish(0);
+    close |= FCGX_GetError(Request.in) != 0;
+    FCGX_Free(&Request, close);
 }
 
 // Set by SIGTERM or SIGINT: the request in flight is finished, no other is taken.
@@ -193,8 +199,9 @@ int ServeFastCGIRequests(const std::string& Program, const TWbRequestHandler& Ha
             if (IsPassing(accepted)) continue;
             break;
         }
-        Answer(Program, Handler, FastCGIRequest(request), FastCGIStreams(request));
-        FCGX_Finish_r(&request);
+        TWbFastCGIResponse response(request.ipcFd, request.requestId);
+        Answer(Program, Handler, FastCGIRequest(request), FastCGIStreams(request, response));
+        FinishRequest(request, response);
     }
     FCGX_Free(&request, 1);
     return 0;
