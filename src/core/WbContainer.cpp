@@ -88,20 +88,24 @@ std::vector<Box> WebChildren(const TWinControl& container, std::vector<TWbCompon
     return boxes;
 }
 
+// The positions along one axis: 0, the container's extent and every child's two edges.
+std::vector<int32_t> AxisPositions(int32_t extent, const std::vector<Box>& boxes,
+                                   int32_t Box::*start, int32_t Box::*end) {
+    std::vector<int32_t> positions(2 * boxes.size() + 2);
+    positions[1] = extent;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        positions[2 * i + 2] = boxes[i].*start;
+        positions[2 * i + 3] = boxes[i].*end;
+    }
+    return positions;
+}
+
 // ScanListSort's order as plain integers: where no difference wraps, the index of a position
 // is its rank among the distinct positions.
 struct PlainAxes {
-    PlainAxes(const TWbCustomContainer& container, const std::vector<Box>& boxes) {
-        for (TWbPositionRanks* axis : {&Xs, &Ys}) axis->Add(0);
-        Xs.Add(container.Width());
-        Ys.Add(container.Height());
-        for (const Box& b : boxes) {
-            Xs.Add(b.Left);
-            Xs.Add(b.Right);
-            Ys.Add(b.Top);
-            Ys.Add(b.Bottom);
-        }
-    }
+    PlainAxes(const TWbCustomContainer& container, const std::vector<Box>& boxes)
+        : Xs(AxisPositions(container.Width(), boxes, &Box::Left, &Box::Right)),
+          Ys(AxisPositions(container.Height(), boxes, &Box::Top, &Box::Bottom)) {}
 
     // Whether positions are so far apart that their difference wraps, which makes
     // ScanListSort's order differ from plain comparison. Both scan lists hold all of them: the

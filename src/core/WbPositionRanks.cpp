@@ -14,6 +14,14 @@ constexpr int64_t kDenseMinimumRange = 1 << 16;
 
 }  // namespace
 
+TWbPositionRanks::TWbPositionRanks(std::vector<int32_t> Positions)
+    : FPositions(std::move(Positions)) {
+    for (const int32_t p : FPositions) {
+        FLowest = std::min(FLowest, p);
+        FHighest = std::max(FHighest, p);
+    }
+}
+
 void TWbPositionRanks::Finish() {
     if (FPositions.empty()) return;
     const int64_t range = int64_t{FHighest} - FLowest + 1;

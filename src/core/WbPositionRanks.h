@@ -12,18 +12,16 @@ namespace wb {
 // and no search; positions spread far apart fall back to a sorted list.
 class TWbPositionRanks {
 public:
-    void Add(int32_t Position) {
-        FPositions.push_back(Position);
-        FLowest = std::min(FLowest, Position);
-        FHighest = std::max(FHighest, Position);
-    }
-    // The least and the greatest position added; only after an Add.
+    // The positions to rank, in any order, repeats allowed.
+    explicit TWbPositionRanks(std::vector<int32_t> Positions);
+
+    // The least and the greatest position; only when there is one.
     int32_t Lowest() const { return FLowest; }
     int32_t Highest() const { return FHighest; }
-    // Called once, after the last Add and before the first Rank.
+    // Called once, before the first Rank.
     void Finish();
 
-    // The number of distinct positions added before Position; Position must have been added.
+    // The number of distinct positions below Position, which must be one of them.
     int32_t Rank(int32_t Position) const;
     int32_t Count() const { return FCount; }
     // The differences between neighbouring distinct positions, in order.

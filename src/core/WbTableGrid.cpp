@@ -25,7 +25,7 @@ void SortWithinRows(std::vector<T>& items, RowOf row, Less before) {
     for (auto first = items.begin(); first != items.end();) {
         const auto last = std::find_if(first + 1, items.end(),
                                        [&](const T& item) { return row(item) != row(*first); });
-        std::sort(first, last, before);
+        if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
         first = last;
     }
 }

@@ -9,11 +9,6 @@
 namespace wb {
 namespace {
 
-void AddAll(TWbPositionRanks& ranks, const std::vector<int32_t>& positions) {
-    for (const int32_t p : positions) ranks.Add(p);
-    ranks.Finish();
-}
-
 std::vector<int32_t> SortedDistinct(std::vector<int32_t> positions) {
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
@@ -38,9 +33,13 @@ TEST(TWbPositionRanks, RanksAndGapsMatchTheSortedDistinctPositions) {
     };
     for (const std::vector<int32_t>& positions : cases) {
         SCOPED_TRACE(::testing::PrintToString(positions));
-        TWbPositionRanks ranks;
-        AddAll(ranks, positions);
+        TWbPositionRanks ranks(positions);
+        ranks.Finish();
         const std::vector<int32_t> distinct = SortedDistinct(positions);
+        if (!distinct.empty()) {
+            EXPECT_EQ(ranks.Lowest(), distinct.front());
+            EXPECT_EQ(ranks.Highest(), distinct.back());
+        }
         EXPECT_EQ(ranks.Count(), static_cast<int32_t>(distinct.size()));
         for (size_t i = 0; i < distinct.size(); ++i)
             EXPECT_EQ(ranks.Rank(distinct[i]), static_cast<int32_t>(i)) << distinct[i];
@@ -54,8 +53,8 @@ TEST(TWbPositionRanks, RanksAndGapsMatchTheSortedDistinctPositions) {
 TEST(TWbPositionRanks, ManyCloseEdgesRankLikeTheirOrder) {
     std::vector<int32_t> positions;
     for (int32_t i = 0; i < 5000; ++i) positions.push_back((i * 37) % 4001 - 1000);
-    TWbPositionRanks ranks;
-    AddAll(ranks, positions);
+    TWbPositionRanks ranks(positions);
+    ranks.Finish();
     const std::vector<int32_t> distinct = SortedDistinct(positions);
     ASSERT_EQ(ranks.Count(), static_cast<int32_t>(distinct.size()));
     for (const int32_t p : positions)
