@@ -283,8 +283,8 @@ int main(int argc, char** argv) {
     const bool connectEach = argc > 1 && std::strcmp(argv[1], "--connect-each") == 0;
     const int first = connectEach ? 2 : 1;
     if (argc < first + 3) {
-        std::fprintf(stderr,
-                     "usage: fcgi_load [--connect-each] SECONDS ROUNDS RESPONDER [RESPONDER ...]\n");
+        std::fputs("usage: fcgi_load [--connect-each] SECONDS ROUNDS RESPONDER [RESPONDER ...]\n",
+                   stderr);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);

@@ -41,7 +41,9 @@ public:
         FEnd += text.size();
     }
     void Add(int32_t value) { FEnd = std::to_chars(FEnd, FText + sizeof FText, value).ptr; }
-    void AppendTo(std::string& html) const { html.append(FText, static_cast<size_t>(FEnd - FText)); }
+    void AppendTo(std::string& html) const {
+        html.append(FText, static_cast<size_t>(FEnd - FText));
+    }
 
 private:
     // The longest tag: a labelled child cell with alignment, spans and a colour (about 130).
