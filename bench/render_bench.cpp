@@ -10,7 +10,9 @@
 // - peak_per_byte: the extra live heap memory at the peak of one put (its output included) per
 //   output byte;
 // - BM_CostPerByteGrowth: the cost per output byte of a page of N children against the page of
-//   100 children of the same layout.
+//   100 children of the same layout, and the cost per child likewise: a random page's output
+//   per child shrinks as it grows (its rows and columns are shared by more children), so that
+//   per byte it costs more even where the work per child stays the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -213,19 +215,23 @@ void BM_CostPerByteGrowth(benchmark::State& state) {
     const auto largePieces = Pieces(largeHtml);
     const double smallBytes = static_cast<double>(smallHtml.size());
     const double largeBytes = static_cast<double>(largeHtml.size());
+    const double childRatio = static_cast<double>(state.range(0)) / 100;
     Spread growth;
+    Spread childGrowth;
     Spread appendGrowth;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const double a = NsPerCall([&] { benchmark::DoNotOptimize(small.page->put()); });
             const double b = NsPerCall([&] { benchmark::DoNotOptimize(large.page->put()); });
             growth.values.push_back((b / largeBytes) / (a / smallBytes));
+            childGrowth.values.push_back(b / a / childRatio);
             const double c = AppendNs(smallHtml, smallPieces);
             const double d = AppendNs(largeHtml, largePieces);
             appendGrowth.values.push_back((d / largeBytes) / (c / smallBytes));
         }
     }
     Report(state, "per_byte_vs_100", growth);
+    Report(state, "per_child_vs_100", childGrowth);
     Report(state, "append_per_byte_vs_100", appendGrowth);
 }
 
