@@ -82,6 +82,23 @@ TEST(WbServeRequests, FastCGIAnswersRequestsOnAKeptConnectionAndNewOnesBeside) {
     close(kept);
 }
 
+// A web server that closes the connection while a large page is on its way: the request fails,
+// the process goes on.
+TEST(WbServeRequests, FastCGIGoesOnWhenTheWebServerLeavesDuringAnAnswer) {
+    TFastCGIApplication application(ServeEcho);
+    const std::string body = "x=" + std::string(4 << 20, 'a');
+    const int leaving = application.Connect();
+    TFastCGIApplication::SendOn(leaving,
+                                {{"REQUEST_METHOD", "POST"},
+                                 {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
+                                 {"CONTENT_LENGTH", std::to_string(body.size())}},
+                                body);
+    close(leaving);
+    const test::TFastCGIAnswer next = application.Request(Get("x=2"));
+    EXPECT_TRUE(next.Ended);
+    EXPECT_EQ(next.Out, "Content-Type: text/html\r\n\r\nx=2 y=none script=/fcgi/echo\r\n");
+}
+
 TEST(WbServeRequests, FastCGIAnswersAFailedRequestAndGoesOn) {
     TFastCGIApplication application(ServeEcho);
     const test::TFastCGIAnswer failed = application.Request(Get("fail=yes"));

@@ -97,6 +97,14 @@ public:
         return Exchange(connection, Params, "", true);
     }
 
+    // Sends the request on an open connection and reads nothing: a web server whose client went
+    // away closes the connection next.
+    static void SendOn(int connection,
+                       const std::vector<std::pair<std::string, std::string>>& Params,
+                       const std::string& Body = "") {
+        Send(connection, Params, Body, false);
+    }
+
     // A loopback port that nobody listened on a moment ago.
     static int FreePort() {
         const int probe = socket(AF_INET, SOCK_STREAM, 0);
@@ -150,6 +158,12 @@ private:
     static TFastCGIAnswer Exchange(int connection,
                                    const std::vector<std::pair<std::string, std::string>>& Params,
                                    const std::string& Body, bool Keep) {
+        Send(connection, Params, Body, Keep);
+        return ReadAnswer(connection);
+    }
+
+    static void Send(int connection, const std::vector<std::pair<std::string, std::string>>& Params,
+                     const std::string& Body, bool Keep) {
         std::string params;
         for (const auto& [name, value] : Params) {
             AppendLength(params, name.size());
@@ -163,7 +177,6 @@ private:
         AppendStream(request, kParams, params);
         AppendStream(request, kStdin, Body);
         WriteAll(connection, request);
-        return ReadAnswer(connection);
     }
 
     static void AppendLength(std::string& Out, size_t Length) {
