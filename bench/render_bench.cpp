@@ -12,7 +12,9 @@
 // - BM_CostPerByteGrowth: the cost per output byte of a page of N children against the page of
 //   100 children of the same layout, and the cost per child likewise: a random page's output
 //   per child shrinks as it grows (its rows and columns are shared by more children), so that
-//   per byte it costs more even where the work per child stays the same.
+//   per byte it costs more even where the work per child stays the same;
+// - BM_SmallPageInTurn: the cost per byte of eight different small pages rendered in turn
+//   against one of them rendered over and over.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,8 +94,8 @@ struct Page {
     }
 };
 
-// Children of 40 x 20 on a 50 x 30 lattice.
-void GridLayout(Page& p, int n) {
+// Children of 40 x 20 on a 50 x 30 lattice; every seed gives the same page.
+void GridLayout(Page& p, int n, unsigned /*seed*/) {
     const int perRow = static_cast<int>(std::ceil(std::sqrt(n)));
     for (int i = 0; i < n; ++i) p.Add(10 + (i % perRow) * 50, 10 + (i / perRow) * 30, 40, 20);
     p.page->SetBounds(0, 0, 20 + perRow * 50, 20 + (n / perRow + 1) * 30);
@@ -101,8 +103,8 @@ void GridLayout(Page& p, int n) {
 
 // One child per cell of an 80 x 50 slot grid, at a random place and size within its slot, on
 // the 5-pixel snap a designer uses; no two children overlap.
-void RandomLayout(Page& p, int n) {
-    std::mt19937 random(42);
+void RandomLayout(Page& p, int n, unsigned seed) {
+    std::mt19937 random(seed);
     const int perRow = static_cast<int>(std::ceil(std::sqrt(n)));
     auto snap = [&](int limit) { return 5 * static_cast<int>(random() % (limit / 5)); };
     for (int i = 0; i < n; ++i) {
@@ -115,8 +117,9 @@ void RandomLayout(Page& p, int n) {
     p.page->SetBounds(0, 0, 20 + perRow * 80, 20 + (n / perRow + 1) * 50);
 }
 
-// Small texts, each one pixel right of and below the last: a table of n columns and n rows.
-void DiagonalLayout(Page& p, int n) {
+// Small texts, each one pixel right of and below the last: a table of n columns and n rows;
+// every seed gives the same page.
+void DiagonalLayout(Page& p, int n, unsigned /*seed*/) {
     for (int i = 0; i < n; ++i) {
         auto* text = new TWbText(&p.form);
         text->SetParent(p.page);
@@ -173,11 +176,12 @@ double AppendNs(const std::string& html, const std::vector<std::string_view>& pi
 }
 
 constexpr int kRounds = 5;
+constexpr unsigned kSeed = 42;
 
-template <void (*Layout)(Page&, int)>
+template <void (*Layout)(Page&, int, unsigned)>
 void BM_Render(benchmark::State& state) {
     Page p;
-    Layout(p, static_cast<int>(state.range(0)));
+    Layout(p, static_cast<int>(state.range(0)), kSeed);
     const size_t before = gLive;
     gPeak = before;
     const std::string html = p.page->put();
@@ -203,12 +207,12 @@ void BM_Render(benchmark::State& state) {
 // The cost per output byte of a page of N children over that of a page of 100, both rendered in
 // the same rounds; and the same of appending their outputs, whose pieces get smaller and more
 // per byte as a random page grows, so that appending alone costs more per byte there.
-template <void (*Layout)(Page&, int)>
+template <void (*Layout)(Page&, int, unsigned)>
 void BM_CostPerByteGrowth(benchmark::State& state) {
     Page small;
     Page large;
-    Layout(small, 100);
-    Layout(large, static_cast<int>(state.range(0)));
+    Layout(small, 100, kSeed);
+    Layout(large, static_cast<int>(state.range(0)), kSeed);
     const std::string smallHtml = small.page->put();
     const std::string largeHtml = large.page->put();
     const auto smallPieces = Pieces(smallHtml);
@@ -235,10 +239,40 @@ void BM_CostPerByteGrowth(benchmark::State& state) {
     Report(state, "append_per_byte_vs_100", appendGrowth);
 }
 
+// A small page rendered over and over against eight such pages of other seeds rendered in turn
+// (together still well inside the cache): one page's branches, some 50,000, the processor learns
+// by heart and then runs faster than any page it has not just seen, which makes small pages
+// cheap per byte beside large ones. A grid's pages are all alike, so there it stays near 1.
+template <void (*Layout)(Page&, int, unsigned)>
+void BM_SmallPageInTurn(benchmark::State& state) {
+    constexpr unsigned kPages = 8;
+    std::vector<std::unique_ptr<Page>> pages;
+    size_t bytes = 0;
+    for (unsigned i = 0; i < kPages; ++i) {
+        pages.push_back(std::make_unique<Page>());
+        Layout(*pages.back(), 100, kSeed + i);
+        bytes += pages.back()->page->put().size();
+    }
+    Page& one = *pages.front();
+    const double oneBytes = static_cast<double>(one.page->put().size());
+    Spread inTurn;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const double repeated =
+                NsPerCall([&] { benchmark::DoNotOptimize(one.page->put()); }) / oneBytes;
+            const double turn = NsPerCall([&] {
+                for (const auto& p : pages) benchmark::DoNotOptimize(p->page->put());
+            }) / static_cast<double>(bytes);
+            inTurn.values.push_back(turn / repeated);
+        }
+    }
+    Report(state, "in_turn_vs_repeated", inTurn);
+}
+
 // The 10,000-text diagonal page on its own: wall time and the peak of one put.
 void BM_DiagonalOnce(benchmark::State& state) {
     Page p;
-    DiagonalLayout(p, static_cast<int>(state.range(0)));
+    DiagonalLayout(p, static_cast<int>(state.range(0)), kSeed);
     for (auto _ : state) {
         const size_t before = gLive;
         gPeak = before;
@@ -258,6 +292,8 @@ BENCHMARK_TEMPLATE(BM_Render, RandomLayout)->Arg(100)->Arg(1000)->Arg(10000)->It
 BENCHMARK_TEMPLATE(BM_Render, DiagonalLayout)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CostPerByteGrowth, GridLayout)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CostPerByteGrowth, RandomLayout)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SmallPageInTurn, GridLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SmallPageInTurn, RandomLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiagonalOnce)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
