@@ -12,7 +12,8 @@
 // - BM_CostPerByteGrowth: the cost per output byte of a page of N children against the page of
 //   100 children of the same layout, and the cost per child likewise: a random page's output
 //   per child shrinks as it grows (its rows and columns are shared by more children), so that
-//   per byte it costs more even where the work per child stays the same;
+//   per byte it costs more even where the work per child stays the same; per_byte_vs_100_in_turn
+//   takes eight pages of 100 rendered in turn instead, which the processor cannot learn by heart;
 // - BM_SmallPageInTurn: the cost per byte of eight different small pages rendered in turn
 //   against one of them rendered over and over.
 #include <benchmark/benchmark.h>
@@ -204,16 +205,52 @@ void BM_Render(benchmark::State& state) {
     state.counters["peak_MB"] = extra / 1e6;
 }
 
+// Eight small pages of a layout, of the seeds from kSeed on (a grid's pages are all alike).
+struct SmallPages {
+    static constexpr unsigned kPages = 8;
+
+    template <void (*Layout)(Page&, int, unsigned)>
+    static SmallPages Of() {
+        SmallPages small;
+        for (unsigned i = 0; i < kPages; ++i) {
+            small.pages.push_back(std::make_unique<Page>());
+            Layout(*small.pages.back(), 100, kSeed + i);
+            small.bytes += static_cast<double>(small.pages.back()->page->put().size());
+        }
+        small.firstBytes = static_cast<double>(small.First().put().size());
+        return small;
+    }
+
+    TWbPage& First() const { return *pages.front()->page; }
+
+    // The cost per byte of the first page rendered over and over.
+    double RepeatedNsPerByte() const {
+        return NsPerCall([&] { benchmark::DoNotOptimize(First().put()); }) / firstBytes;
+    }
+
+    // The cost per byte of all eight rendered in turn, each seen afresh.
+    double InTurnNsPerByte() const {
+        return NsPerCall([&] {
+                   for (const auto& p : pages) benchmark::DoNotOptimize(p->page->put());
+               }) / bytes;
+    }
+
+    std::vector<std::unique_ptr<Page>> pages;
+    double bytes = 0;
+    double firstBytes = 0;
+};
+
 // The cost per output byte of a page of N children over that of a page of 100, both rendered in
-// the same rounds; and the same of appending their outputs, whose pieces get smaller and more
-// per byte as a random page grows, so that appending alone costs more per byte there.
+// the same rounds: against one page of 100 rendered over and over, and against eight such pages
+// rendered in turn, as a server meets them; the same of appending their outputs, whose pieces
+// get smaller and more per byte as a random page grows, so that appending alone costs more per
+// byte there.
 template <void (*Layout)(Page&, int, unsigned)>
 void BM_CostPerByteGrowth(benchmark::State& state) {
-    Page small;
+    const SmallPages small = SmallPages::Of<Layout>();
     Page large;
-    Layout(small, 100, kSeed);
     Layout(large, static_cast<int>(state.range(0)), kSeed);
-    const std::string smallHtml = small.page->put();
+    const std::string smallHtml = small.First().put();
     const std::string largeHtml = large.page->put();
     const auto smallPieces = Pieces(smallHtml);
     const auto largePieces = Pieces(largeHtml);
@@ -221,20 +258,24 @@ void BM_CostPerByteGrowth(benchmark::State& state) {
     const double largeBytes = static_cast<double>(largeHtml.size());
     const double childRatio = static_cast<double>(state.range(0)) / 100;
     Spread growth;
+    Spread freshGrowth;
     Spread childGrowth;
     Spread appendGrowth;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const double a = NsPerCall([&] { benchmark::DoNotOptimize(small.page->put()); });
+            const double a = small.RepeatedNsPerByte();
+            const double fresh = small.InTurnNsPerByte();
             const double b = NsPerCall([&] { benchmark::DoNotOptimize(large.page->put()); });
-            growth.values.push_back((b / largeBytes) / (a / smallBytes));
-            childGrowth.values.push_back(b / a / childRatio);
+            growth.values.push_back((b / largeBytes) / a);
+            freshGrowth.values.push_back((b / largeBytes) / fresh);
+            childGrowth.values.push_back(b / (a * smallBytes) / childRatio);
             const double c = AppendNs(smallHtml, smallPieces);
             const double d = AppendNs(largeHtml, largePieces);
             appendGrowth.values.push_back((d / largeBytes) / (c / smallBytes));
         }
     }
     Report(state, "per_byte_vs_100", growth);
+    Report(state, "per_byte_vs_100_in_turn", freshGrowth);
     Report(state, "per_child_vs_100", childGrowth);
     Report(state, "append_per_byte_vs_100", appendGrowth);
 }
@@ -245,25 +286,12 @@ void BM_CostPerByteGrowth(benchmark::State& state) {
 // cheap per byte beside large ones. A grid's pages are all alike, so there it stays near 1.
 template <void (*Layout)(Page&, int, unsigned)>
 void BM_SmallPageInTurn(benchmark::State& state) {
-    constexpr unsigned kPages = 8;
-    std::vector<std::unique_ptr<Page>> pages;
-    size_t bytes = 0;
-    for (unsigned i = 0; i < kPages; ++i) {
-        pages.push_back(std::make_unique<Page>());
-        Layout(*pages.back(), 100, kSeed + i);
-        bytes += pages.back()->page->put().size();
-    }
-    Page& one = *pages.front();
-    const double oneBytes = static_cast<double>(one.page->put().size());
+    const SmallPages small = SmallPages::Of<Layout>();
     Spread inTurn;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const double repeated =
-                NsPerCall([&] { benchmark::DoNotOptimize(one.page->put()); }) / oneBytes;
-            const double turn = NsPerCall([&] {
-                for (const auto& p : pages) benchmark::DoNotOptimize(p->page->put());
-            }) / static_cast<double>(bytes);
-            inTurn.values.push_back(turn / repeated);
+            const double repeated = small.RepeatedNsPerByte();
+            inTurn.values.push_back(small.InTurnNsPerByte() / repeated);
         }
     }
     Report(state, "in_turn_vs_repeated", inTurn);
