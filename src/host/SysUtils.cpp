@@ -23,21 +23,50 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
     throw EInOutError(fileName + ": cannot " + doing + ": " + std::strerror(error));
 }
 
-// The file a name stands for: the target of a symbolic link, the name itself otherwise (also
-// when there is no such file yet).
-std::string ResolveLink(const std::string& fileName) {
-    struct stat link{};
-    if (lstat(fileName.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return fileName;
-    char target[PATH_MAX];
-    if (realpath(fileName.c_str(), target) == nullptr) FileError(fileName, "follow the link", errno);
-    return target;
-}
-
 std::string DirectoryOf(const std::string& fileName) {
     const size_t slash = fileName.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return fileName.substr(0, slash);
+}
+
+std::string ReadLink(const std::string& fileName, const std::string& link) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+    if (length < 0) FileError(fileName, "follow the link", errno);
+    target.resize(static_cast<size_t>(length));
+    return target;
+}
+
+// A link that the system follows only for its owner and for the owner of its directory: in a
+// sticky directory that everyone may write to (such as /tmp), another user's link could send
+// the write to a file that only the caller may change.
+void RefuseForeignLink(const std::string& fileName, const std::string& link,
+                       const struct stat& linkStatus) {
+    const std::string directory = DirectoryOf(link);
+    struct stat status{};
+    if (stat(directory.c_str(), &status) != 0) return;
+    const bool shared = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
+    if (!shared || linkStatus.st_uid == status.st_uid || linkStatus.st_uid == geteuid()) return;
+    throw EInOutError(fileName + ": cannot write: " + link +
+                      " is a symbolic link of another user in " + directory +
+                      ", a sticky directory that everyone may write to, and is not followed "
+                      "(the system would not follow it either); remove it or write elsewhere");
+}
+
+// The file a name stands for: the end of its chain of symbolic links, followed one at a time as
+// the system would follow them for this process, or the name itself (also when there is no
+// such file yet).
+std::string ResolveLinks(const std::string& fileName) {
+    std::string name = fileName;
+    for (int followed = 0; followed < 40; ++followed) {
+        struct stat link{};
+        if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+        RefuseForeignLink(fileName, name, link);
+        const std::string target = ReadLink(fileName, name);
+        name = target.starts_with('/') ? target : DirectoryOf(name) + "/" + target;
+    }
+    FileError(fileName, "follow the link", ELOOP);
 }
 
 // The permissions of the file that is replaced, or what a newly created file would get.
@@ -121,8 +150,9 @@ void WriteToDescriptor(const std::string& fileName, int fd, std::string_view byt
     if (!WriteAll(fd, bytes)) FileError(fileName, "write", errno);
 }
 
-void WriteThrough(const std::string& fileName, std::string_view bytes) {
-    const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// Writes to the node Target stands for; messages name fileName, the name the caller gave.
+void WriteThrough(const std::string& fileName, const std::string& target, std::string_view bytes) {
+    const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) FileError(fileName, "open", errno);
     const bool written = WriteAll(fd, bytes);
     const int error = errno;
@@ -158,11 +188,11 @@ void ReplaceFile(const std::string& FileName, std::string_view Bytes) {
         WriteToDescriptor(FileName, fd, Bytes);
         return;
     }
-    if (IsNonRegularFile(FileName)) {
-        WriteThrough(FileName, Bytes);
+    const std::string target = ResolveLinks(FileName);
+    if (IsNonRegularFile(target)) {
+        WriteThrough(FileName, target, Bytes);
         return;
     }
-    const std::string target = ResolveLink(FileName);
     TTemporaryFile file(target);
     if (fchmod(file.Descriptor(), PermissionsFor(target)) != 0) FileError(FileName, "write", errno);
     if (!WriteAll(file.Descriptor(), Bytes) || fsync(file.Descriptor()) != 0 || !file.Close())

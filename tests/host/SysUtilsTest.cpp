@@ -90,6 +90,60 @@ TEST_F(ReplaceFileTest, KeepsPermissionsAndFollowsLinks) {
     EXPECT_TRUE(S_ISLNK(linkStatus.st_mode)) << "the link was replaced by a file";
 }
 
+// In a sticky directory that everyone may write to (/tmp), the system follows a link only for
+// its owner and the directory's owner; the writer follows no other either, or another user's
+// link could make it overwrite a file only the caller may change.
+TEST_F(ReplaceFileTest, FollowsNoLinkOfAnotherUserInASharedStickyDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+    constexpr uid_t kOther = 54321;
+    const std::string shared = Path("tmp");
+    ASSERT_EQ(mkdir(shared.c_str(), 0), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string victim = Path("victim");
+    ReplaceFile(victim, "root's own");
+    const struct {
+        const char* Name;
+        uid_t DirectoryOwner;
+        uid_t LinkOwner;
+        bool Followed;
+    } cases[] = {
+        {"another user's link", 0, kOther, false},
+        {"the caller's own link", kOther, 0, true},
+        {"the directory owner's link", kOther, kOther, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(chown(shared.c_str(), c.DirectoryOwner, 0), 0);
+        const std::string link = shared + "/x.png";
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.LinkOwner, 0), 0);
+        ReplaceFile(victim, "root's own");
+        try {
+            ReplaceFile(link, "a picture");
+            EXPECT_TRUE(c.Followed);
+            EXPECT_EQ(Slurp(victim), "a picture");
+        } catch (const EInOutError& e) {
+            EXPECT_FALSE(c.Followed) << e.Message();
+            EXPECT_EQ(e.Message(), link + ": cannot write: " + link +
+                                       " is a symbolic link of another user in " + shared +
+                                       ", a sticky directory that everyone may write to, and is "
+                                       "not followed (the system would not follow it either); "
+                                       "remove it or write elsewhere");
+            EXPECT_EQ(Slurp(victim), "root's own");
+        }
+    }
+    // A link to such a link is refused too.
+    const std::string outer = Path("outer");
+    ReplaceFile(victim, "root's own");
+    ASSERT_EQ(chown(shared.c_str(), 0, 0), 0);
+    ASSERT_EQ(lchown((shared + "/x.png").c_str(), kOther, 0), 0);
+    ASSERT_EQ(symlink((shared + "/x.png").c_str(), outer.c_str()), 0);
+    EXPECT_THROW(ReplaceFile(outer, "a picture"), EInOutError);
+    EXPECT_EQ(Slurp(victim), "root's own");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"outer", "tmp", "victim"}));
+}
+
 TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileAndNamesIt) {
     const std::string missing = Path("no-such-directory/form.dfm");
     try {

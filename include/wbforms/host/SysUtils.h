@@ -19,10 +19,13 @@ std::string UpperCase(std::string_view Text);
 // the new ones are safely stored: the bytes go into a new file in the same directory, which is
 // flushed to the disk and then renamed over FileName. A crash at any moment leaves either the
 // old file or the new one, never a part of either. The new file keeps the old one's permissions;
-// a symbolic link is followed and its target replaced. A FileName that is not a regular file
+// a symbolic link is followed and its target replaced, unless the system would not follow it
+// for this process (another user's link in a sticky directory that everyone may write to, such
+// as /tmp), which is refused. A FileName that is not a regular file
 // (a device such as /dev/full, a pipe) is written directly and never removed, whatever
 // happens; /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N write to that descriptor of
-// the program, at its position (a file opened for appending is appended to). Raises EInOutError naming the file; the old file is untouched then.
+// the program, at its position (a file opened for appending is appended to). Raises EInOutError
+// naming the file; the old file is untouched then.
 void ReplaceFile(const std::string& FileName, std::string_view Bytes);
 
 }  // namespace wb
