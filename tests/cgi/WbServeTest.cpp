@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -10,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,6 +32,7 @@ using test::TFastCGIApplication;
 void Echo(TWbCGI& CGI, const TWbCGIRequest& Request) {
     if (CGI.FormVar("fail", "") == "bad") throw EWbBadRequest("no such thing as 'bad'");
     if (CGI.FormVar("fail", "") == "yes") throw Exception("/secret/path.dfm:1:1: broken");
+    if (CGI.FormVar("x", "") == "big") return CGI.Send(std::string(9 << 20, 'b'));
     CGI.Send("x=" + CGI.FormVar("x", "none") + " y=" + CGI.FormVar("y", "none") +
              " script=" + Request.Variable("SCRIPT_NAME").value_or("unset"));
 }
@@ -58,27 +62,29 @@ TEST(WbServeRequests, FastCGIAnswersEveryRequestWithItsOwnVariablesAndBody) {
                             " y=1 script=unset\r\n");
 }
 
+std::string EchoOf(const std::string& X) {
+    return "Content-Type: text/html\r\n\r\nx=" + X + " y=none script=/fcgi/echo\r\n";
+}
+
 // Web servers that reuse connections ask the application to keep each one open. Every request
-// on a kept connection is answered, and an idle kept connection does not hold the worker from
-// a new one.
+// on a kept connection is answered, also one sent at the moment a new connection comes: an
+// idle kept connection neither holds the process from a new one nor is closed under a request.
 TEST(WbServeRequests, FastCGIAnswersRequestsOnAKeptConnectionAndNewOnesBeside) {
     TFastCGIApplication application(ServeEcho);
     const int kept = application.Connect();
-    for (const char* x : {"1", "2"}) {
-        SCOPED_TRACE(x);
-        const test::TFastCGIAnswer answer =
-            TFastCGIApplication::RequestKeeping(kept, Get(std::string("x=") + x));
-        EXPECT_TRUE(answer.Ended);
-        EXPECT_EQ(answer.Out, "Content-Type: text/html\r\n\r\nx=" + std::string(x) +
-                                  " y=none script=/fcgi/echo\r\n");
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const std::string x = std::to_string(round);
+        const int beside = application.Connect();
+        TFastCGIApplication::SendOn(beside, Get("x=new" + x));
+        const test::TFastCGIAnswer onKept = TFastCGIApplication::RequestKeeping(kept, Get("x=" + x));
+        EXPECT_TRUE(onKept.Ended);
+        EXPECT_EQ(onKept.Out, EchoOf(x));
+        const test::TFastCGIAnswer onNew = TFastCGIApplication::ReadAnswerOn(beside);
+        close(beside);
+        EXPECT_TRUE(onNew.Ended);
+        EXPECT_EQ(onNew.Out, EchoOf("new" + x));
     }
-    const test::TFastCGIAnswer beside = application.Request(Get("x=3"));
-    EXPECT_TRUE(beside.Ended);
-    EXPECT_EQ(beside.Out, "Content-Type: text/html\r\n\r\nx=3 y=none script=/fcgi/echo\r\n");
-    // The application closed the idle connection to answer the new one: the web server sees
-    // the end of it and opens another.
-    char byte;
-    EXPECT_EQ(read(kept, &byte, 1), 0);
     close(kept);
 }
 
@@ -212,18 +218,40 @@ TEST(WbIsFastCGI, OnlyAListeningSocketOnStandardInput) {
 
 // ---- Serving on an address of its own ----
 
+// Waits at most Seconds for the child to end: its exit status, -1 when a signal ended it, -2
+// when it did not end (it is then killed).
+int ExitStatusWithin(pid_t Child, int Seconds) {
+    for (int waited = 0; waited < Seconds * 100; ++waited) {
+        int status = 0;
+        if (waitpid(Child, &status, WNOHANG) == Child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(10000);
+    }
+    kill(Child, SIGKILL);
+    waitpid(Child, nullptr, 0);
+    return -2;
+}
+
 // A program listening on 127.0.0.1 in a process of its own. A request with x=hold reports the
 // process that took it on Entered and waits for a byte on Release before it answers, so that a
-// test can act while requests are in flight.
+// test can act while requests are in flight. InChild runs in the program's process before it
+// serves; what the program writes to standard error is kept for Log.
 class TListeningServer {
 public:
-    explicit TListeningServer(int Workers) : FPort(test::TFastCGIApplication::FreePort()) {
+    explicit TListeningServer(int Workers, TWbServeOptions Options = {},
+                              const std::function<void()>& InChild = {})
+        : FPort(test::TFastCGIApplication::FreePort()) {
         std::signal(SIGPIPE, SIG_IGN);  // a server that is gone fails the write instead
         EXPECT_EQ(pipe(FEntered), 0);
         EXPECT_EQ(pipe(FRelease), 0);
+        EXPECT_EQ(pipe2(FErr, O_CLOEXEC), 0);
+        Options.Listen = "127.0.0.1:" + std::to_string(FPort);
+        Options.Workers = Workers;
         std::fflush(nullptr);
         FPid = fork();
         if (FPid == 0) {
+            dup2(FErr[1], STDERR_FILENO);
+            if (InChild) InChild();
             const int entered = FEntered[1], release = FRelease[0];
             const auto hold = [entered, release](TWbCGI& CGI, const TWbCGIRequest& Request) {
                 if (CGI.FormVar("x", "") != "hold") return Echo(CGI, Request);
@@ -233,26 +261,35 @@ public:
                     throw Exception("the test went away");
                 CGI.Send("held by " + std::to_string(pid));
             };
-            _exit(WbServeRequests("echo", hold, {"127.0.0.1:" + std::to_string(FPort), Workers}));
+            _exit(WbServeRequests("echo", hold, Options));
         }
-        // Only the server's processes write to Entered and read Release: a server that is gone
-        // ends the test's reads and writes instead of leaving them waiting.
+        // Only the server's processes write to Entered and Err and read Release: a server that
+        // is gone ends the test's reads and writes instead of leaving them waiting.
         close(FEntered[1]);
         close(FRelease[0]);
-        FEntered[1] = FRelease[0] = -1;
-        EXPECT_TRUE(test::TFastCGIApplication::WaitListening(FPort)) << "the server does not listen";
+        close(FErr[1]);
+        FEntered[1] = FRelease[0] = FErr[1] = -1;
+        fcntl(FErr[0], F_SETFL, O_NONBLOCK);
     }
     ~TListeningServer() {
         if (FPid > 0) {
             kill(FPid, SIGKILL);
             waitpid(FPid, nullptr, 0);
         }
-        for (const int end : {FEntered[0], FEntered[1], FRelease[0], FRelease[1]})
+        for (const int end : {FEntered[0], FEntered[1], FRelease[0], FRelease[1], FErr[0]})
             if (end >= 0) close(end);
     }
 
-    test::TFastCGIAnswer Request(const std::string& Query) const {
+    bool Listening() const { return test::TFastCGIApplication::WaitListening(FPort); }
+    // A new connection to the server, which gives up reading after 10 s.
+    int Connect() const {
         const int connection = test::TFastCGIApplication::ConnectTCP(FPort);
+        const timeval limit{.tv_sec = 10, .tv_usec = 0};
+        if (connection >= 0) setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        return connection;
+    }
+    test::TFastCGIAnswer Request(const std::string& Query) const {
+        const int connection = Connect();
         if (connection < 0) return {};
         return test::TFastCGIApplication::RequestOn(connection, Get(Query));
     }
@@ -265,13 +302,24 @@ public:
     void Release(int Count) const {
         EXPECT_EQ(write(FRelease[1], std::string(Count, 'r').data(), Count), Count);
     }
-    // The exit status after SIGTERM, -1 when the program did not exit by itself.
+    // What the server wrote to standard error so far, waiting up to 10 s for Text to show.
+    std::string LogShowing(const std::string& Text) {
+        for (int attempt = 0; attempt < 1000 && FLog.find(Text) == std::string::npos; ++attempt) {
+            char buffer[4096];
+            const ssize_t got = read(FErr[0], buffer, sizeof buffer);
+            if (got > 0) FLog.append(buffer, static_cast<size_t>(got));
+            if (got == 0) break;
+            if (got < 0) usleep(10000);
+        }
+        return FLog;
+    }
+    // The exit status after SIGTERM; -2 when the program did not end within 10 s.
     int Stop() {
         kill(FPid, SIGTERM);
         return Wait();
     }
     int Wait() {
-        const int status = ExitStatus(FPid);
+        const int status = ExitStatusWithin(FPid, 10);
         FPid = -1;
         return status;
     }
@@ -283,6 +331,8 @@ private:
     pid_t FPid = -1;
     int FEntered[2] = {-1, -1};
     int FRelease[2] = {-1, -1};
+    int FErr[2] = {-1, -1};
+    std::string FLog;
 };
 
 // True once Process has SIGTERM waiting to be handled.
@@ -300,6 +350,7 @@ bool TermPending(pid_t Process) {
 
 TEST(WbServeRequests, ListensOnATCPAddressForAnyNumberOfRequests) {
     TListeningServer server(1);
+    ASSERT_TRUE(server.Listening());
     for (const char* x : {"1", "2", "3"}) {
         SCOPED_TRACE(x);
         const test::TFastCGIAnswer answer = server.Request(std::string("x=") + x);
@@ -320,6 +371,7 @@ TEST(WbServeRequests, StopFinishesTheRequestsInFlight) {
     for (const int workers : {1, 3}) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         TListeningServer server(workers);
+        ASSERT_TRUE(server.Listening());
         std::vector<std::thread> clients;
         std::vector<test::TFastCGIAnswer> answers(workers);
         for (int i = 0; i < workers; ++i)
@@ -342,6 +394,7 @@ TEST(WbServeRequests, StopFinishesTheRequestsInFlight) {
 
 TEST(WbServeRequests, AWorkerThatEndsIsReplaced) {
     TListeningServer server(2);
+    ASSERT_TRUE(server.Listening());
     std::thread first([&server] { server.Request("x=hold"); });
     const pid_t lost = server.Entered();
     kill(lost, SIGKILL);
@@ -354,6 +407,85 @@ TEST(WbServeRequests, AWorkerThatEndsIsReplaced) {
     EXPECT_EQ(serving.size(), 2u);
     EXPECT_EQ(serving.count(lost), 0u);
     EXPECT_EQ(server.Stop(), 0);
+}
+
+// A web server that stalls, or a client on the address that is no web server, holds nothing:
+// requests on other connections are answered, a request that does not arrive whole in time and
+// an answer nobody takes in time are given up, and SIGTERM ends the program at once.
+TEST(WbServeRequests, SlowOrIdleConnectionsHoldNothing) {
+    TWbServeOptions quick;
+    quick.ReadTimeout = quick.WriteTimeout = std::chrono::seconds(1);
+    TListeningServer server(1, quick);
+    ASSERT_TRUE(server.Listening());
+    const int idle = server.Connect();
+    const int half = server.Connect();
+    ASSERT_EQ(write(half, "\x01\x01\x00\x01\x00", 5), 5);  // half a record
+    const int unread = server.Connect();
+    TFastCGIApplication::SendOn(unread, Get("x=big"));  // 9 MB that nobody reads
+    for (const char* x : {"1", "2"}) {
+        SCOPED_TRACE(x);
+        const test::TFastCGIAnswer answer = server.Request(std::string("x=") + x);
+        EXPECT_TRUE(answer.Ended);
+        EXPECT_EQ(answer.Out, EchoOf(x));
+    }
+    EXPECT_NE(server.LogShowing("within 1 s").find(
+                  "echo: a request did not arrive whole within 1 s; its connection is closed\n"),
+              std::string::npos);
+    char byte;
+    EXPECT_EQ(read(half, &byte, 1), 0) << "the half request's connection is closed";
+    const int again = server.Connect();
+    ASSERT_EQ(write(again, "\x01\x01", 2), 2);
+    EXPECT_EQ(server.Stop(), 0) << "SIGTERM ends the program while a request is on its way";
+    for (const int connection : {idle, half, unread, again}) close(connection);
+}
+
+// A process limit (or a full process table) refuses a worker: the server says so and ends with
+// 1, or, for a worker started again after one ended, tries again later. Never is a failed
+// start's -1 taken for a process: kill(-1, ...) would signal every process of the user. The
+// limit binds only a user without privileges, so the server runs as one (root starts it).
+constexpr uid_t kUnprivileged = 54321;
+
+void LimitProcesses(rlim_t Processes) {
+    const rlimit limit{Processes, Processes};
+    if (setrlimit(RLIMIT_NPROC, &limit) != 0 || setgid(kUnprivileged) != 0 ||
+        setuid(kUnprivileged) != 0)
+        _exit(99);
+}
+
+TEST(WbServeRequests, AWorkerThatCannotBeStartedIsNoProcess) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the server as another user";
+    {
+        SCOPED_TRACE("at the start: the server ends with 1");
+        TListeningServer server(3, {}, [] { LimitProcesses(2); });  // itself and one worker
+        EXPECT_EQ(server.Wait(), 1);
+        EXPECT_EQ(server.LogShowing("cannot start"),
+                  "echo: cannot start worker 2 of 3: Resource temporarily unavailable\n");
+        EXPECT_EQ(test::TFastCGIApplication::ConnectTCP(server.Port()), -1)
+            << "the worker started first is stopped";
+    }
+    SCOPED_TRACE("started again: the server tries later and stops cleanly");
+    TListeningServer server(2, {}, [] { LimitProcesses(3); });  // itself and two workers
+    ASSERT_TRUE(server.Listening());
+    std::thread held([&server] { server.Request("x=hold"); });
+    const pid_t worker = server.Entered();
+    // Another process of the server's user takes the place the worker leaves.
+    const pid_t bystander = fork();
+    if (bystander == 0) {
+        if (setuid(kUnprivileged) != 0) _exit(99);
+        pause();
+        _exit(0);
+    }
+    kill(worker, SIGKILL);
+    held.join();
+    EXPECT_NE(server.LogShowing("cannot start a worker").find(
+                  "echo: cannot start a worker: Resource temporarily unavailable; trying again "
+                  "in 2 s\n"),
+              std::string::npos);
+    EXPECT_EQ(server.Request("x=1").Out, EchoOf("1")) << "the other worker answers";
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(kill(bystander, 0), 0) << "the stop signalled a process that is no worker";
+    kill(bystander, SIGKILL);
+    waitpid(bystander, nullptr, 0);
 }
 
 struct TListenFailure {

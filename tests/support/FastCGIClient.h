@@ -105,6 +105,9 @@ public:
         Send(connection, Params, Body, false);
     }
 
+    // Reads the answer to a request sent with SendOn.
+    static TFastCGIAnswer ReadAnswerOn(int connection) { return ReadAnswer(connection); }
+
     // A loopback port that nobody listened on a moment ago.
     static int FreePort() {
         const int probe = socket(AF_INET, SOCK_STREAM, 0);

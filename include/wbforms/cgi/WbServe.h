@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -39,12 +40,17 @@ bool WbIsFastCGI();
 //
 // A FastCGI application can also listen on a TCP address of its own, for web servers on other
 // machines (see TWbServeOptions); it then serves until SIGTERM or SIGINT, which let the request
-// in flight finish and end the program with 0. The same signals end a FastCGI application that
-// the server started in the same way.
+// in flight finish (within 10 s) and end the program with 0. The same signals end a FastCGI
+// application that the server started in the same way. A FastCGI application reads every
+// connection without blocking: a connection that is idle, or sends its request slowly, never
+// keeps it from the others, and a request must arrive whole, and its answer be taken, within
+// the options' time-outs. Connections come only from the addresses FCGI_WEB_SERVER_ADDRS
+// lists ("10.0.0.2,10.0.0.3") when it is set.
 //
-// Returns the exit status for main: 1 when the request of a CGI program failed or the address
-// cannot be listened on (the message goes to standard error), otherwise 0. The options come
-// from the environment: WBFORMS_LISTEN and WBFORMS_WORKERS.
+// Returns the exit status for main: 1 when the request of a CGI program failed, the address
+// cannot be listened on or the workers cannot be started (the message goes to standard error),
+// otherwise 0. The options come from the environment: WBFORMS_LISTEN, WBFORMS_WORKERS,
+// WBFORMS_READ_TIMEOUT and WBFORMS_WRITE_TIMEOUT.
 int WbServeRequests(const std::string& Program, const TWbRequestHandler& Handler);
 
 // How a program serves FastCGI on an address of its own.
@@ -58,6 +64,13 @@ struct TWbServeOptions {
     // the environment variable WBFORMS_WORKERS, or 1. With more than one, the first process
     // starts the others, starts a new one when one ends unexpectedly, and passes SIGTERM on.
     int Workers = 0;
+    // How long a web server may take to send a whole request, from its first byte to the end of
+    // its body, and to take a whole answer. 0: the environment variables WBFORMS_READ_TIMEOUT
+    // and WBFORMS_WRITE_TIMEOUT (seconds), or 120 s, longer than web servers' own FastCGI
+    // time-outs (nginx's fastcgi_read_timeout and fastcgi_send_timeout are 60 s), so that the
+    // web server gives up first.
+    std::chrono::milliseconds ReadTimeout{0};
+    std::chrono::milliseconds WriteTimeout{0};
 };
 
 inline constexpr int kWbMaxWorkers = 16;
