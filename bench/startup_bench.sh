@@ -24,12 +24,10 @@ flags=(-std=c++20 -O2 $(pkg-config --cflags wbforms))
 
 c++ "${flags[@]}" -o "$work/shared" "$source" $(pkg-config --libs wbforms)
 c++ "${flags[@]}" -o "$work/archive" "$source" "$libdir/libwbforms.a" \
-  $(pkg-config --libs fontconfig freetype2 libpng) -lfcgi
-# The static program defines gethostbyname as the command does (tools/NoHostLookup.cpp).
-c++ "${flags[@]}" -static -o "$work/static" "$source" tools/NoHostLookup.cpp \
-  $(pkg-config --static --libs wbforms)
+  $(pkg-config --libs fontconfig freetype2 libpng)
+c++ "${flags[@]}" -static -o "$work/static" "$source" $(pkg-config --static --libs wbforms)
 # The command's own objects against the shared library instead of the static one.
-objects=$(find "$build/tools/CMakeFiles/wbforms_command.dir" -name '*.o' ! -name 'NoHostLookup*')
+objects=$(find "$build/tools/CMakeFiles/wbforms_command.dir" -name '*.o')
 c++ -o "$work/wbforms-shared" $objects -L"$libdir" -lwbforms
 strip -o "$work/libwbforms.so.stripped" "$(readlink -f "$libdir/libwbforms.so")"
 for program in shared archive static; do strip -o "$work/$program.stripped" "$work/$program"; done

@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libwbforms-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # The static library needs the development files of what it uses; so does wbforms.pc.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-  "libwbforms${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION}), libfontconfig-dev, libfreetype-dev, libpng-dev, libfcgi-dev, pkgconf | pkg-config")
+  "libwbforms${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION}), libfontconfig-dev, libfreetype-dev, libpng-dev, pkgconf | pkg-config")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "Headers, the static library, the CMake package and the pkg-config file of wbforms.")
 

@@ -1,6 +1,8 @@
-// wbforms cgi [FORM] [--component NAME] [--reload] [--listen HOST:PORT [--workers N]]: a page
+// wbforms cgi [FORM] [--component NAME] [--reload] [--listen HOST:PORT [--workers N]]
+// [--read-timeout S] [--write-timeout S]: a page
 // of a form file as the answer to a CGI or FastCGI request, its form controls refilled from the
 // request.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: wbforms cgi [FORM] [--component NAME] [--reload] [--listen HOST:PORT [--workers N]]\n"
+    "                   [--read-timeout S] [--write-timeout S]\n"
     "\n"
     "Answers a CGI request with the page of the form file FORM: the form controls show the\n"
     "values the request carries under their field names (escaped for HTML; password fields\n"
@@ -39,8 +42,16 @@ constexpr const char* kUsage =
     "own on the TCP address HOST:PORT, for web servers on this or other machines: HOST is an\n"
     "IPv4 address, [an IPv6 address], localhost, or * or nothing for every IPv4 address (names\n"
     "are not looked up). N processes answer (--workers or WBFORMS_WORKERS, 1 to 16, 1 by\n"
-    "default). SIGTERM or SIGINT lets the requests in flight finish and ends it with status 0;\n"
-    "an address that cannot be listened on ends it with 1.\n"
+    "default). SIGTERM or SIGINT lets the requests in flight finish (within 10 s) and ends it\n"
+    "with status 0; an address that cannot be listened on, or workers that cannot be started,\n"
+    "end it with 1. Only the web servers that FCGI_WEB_SERVER_ADDRS lists may connect, when\n"
+    "it is set.\n"
+    "\n"
+    "As a FastCGI application, a request must arrive whole within S seconds of its first byte\n"
+    "(--read-timeout or WBFORMS_READ_TIMEOUT) and its answer be taken within S seconds\n"
+    "(--write-timeout or WBFORMS_WRITE_TIMEOUT); 120 s each by default, longer than web\n"
+    "servers' own FastCGI time-outs. An idle or slow connection never holds a process from\n"
+    "the others.\n"
     "\n"
     "A form that cannot be loaded or rendered is answered with \"500 Internal Server Error\",\n"
     "the message goes to standard error (the server's error log) and the exit status is 1;\n"
@@ -59,19 +70,23 @@ const std::string& OptionValue(const std::vector<std::string>& args, size_t& i, 
     return args[++i];
 }
 
-int WorkerCount(const std::string& Text) {
-    const bool digits = !Text.empty() && Text.size() <= 2 &&
+// A whole number from 1 to Most, the value of Option.
+int Count(const std::string& Option, const std::string& Text, int Most) {
+    const bool digits = !Text.empty() && Text.size() <= 9 &&
                         Text.find_first_not_of("0123456789") == std::string::npos;
     const int count = digits ? std::stoi(Text) : 0;
-    if (count < 1 || count > wb::kWbMaxWorkers)
-        throw UsageError("--workers needs a number from 1 to " +
-                         std::to_string(wb::kWbMaxWorkers));
+    if (count < 1 || count > Most)
+        throw UsageError(Option + " needs a number from 1 to " + std::to_string(Most) +
+                         ", not '" + Text + "'");
     return count;
 }
+
+constexpr int kLongestTimeout = 24 * 60 * 60;
 
 TArguments ParseArguments(const std::vector<std::string>& args) {
     TArguments parsed;
     for (size_t i = 0; i < args.size(); ++i) {
+        const std::string option = args[i];
         if (args[i] == "--component") {
             parsed.Component = OptionValue(args, i, "a component name");
         } else if (args[i] == "--reload") {
@@ -79,7 +94,13 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
         } else if (args[i] == "--listen") {
             parsed.Serve.Listen = OptionValue(args, i, "an address HOST:PORT");
         } else if (args[i] == "--workers") {
-            parsed.Serve.Workers = WorkerCount(OptionValue(args, i, "a number"));
+            parsed.Serve.Workers = Count(option, OptionValue(args, i, "a number"), wb::kWbMaxWorkers);
+        } else if (args[i] == "--read-timeout") {
+            parsed.Serve.ReadTimeout = std::chrono::seconds(
+                Count(option, OptionValue(args, i, "a number of seconds"), kLongestTimeout));
+        } else if (args[i] == "--write-timeout") {
+            parsed.Serve.WriteTimeout = std::chrono::seconds(
+                Count(option, OptionValue(args, i, "a number of seconds"), kLongestTimeout));
         } else {
             TakeFormFile(args[i], parsed.FormFile);
         }

@@ -271,20 +271,28 @@ TEST(CgiCommand, ServingOptionsAreChecked) {
         std::vector<std::string> args;
         int status;
         std::string error;  // the first line on standard error
+        TVariables variables = {};
     } cases[] = {
         {"no address", {"cgi", kExample, "--listen"}, 2, "wbforms: --listen needs an address HOST:PORT"},
         {"no workers", {"cgi", kExample, "--listen", ":9", "--workers"}, 2,
          "wbforms: --workers needs a number"},
         {"no worker", {"cgi", kExample, "--workers", "0"}, 2,
-         "wbforms: --workers needs a number from 1 to 16"},
+         "wbforms: --workers needs a number from 1 to 16, not '0'"},
         {"too many workers", {"cgi", kExample, "--workers", "17"}, 2,
-         "wbforms: --workers needs a number from 1 to 16"},
+         "wbforms: --workers needs a number from 1 to 16, not '17'"},
+        {"no time-out", {"cgi", kExample, "--read-timeout", "0"}, 2,
+         "wbforms: --read-timeout needs a number from 1 to 86400, not '0'"},
+        {"a time-out that is no number", {"cgi", kExample, "--write-timeout", "1.5"}, 2,
+         "wbforms: --write-timeout needs a number from 1 to 86400, not '1.5'"},
+        {"a time-out from the environment", {"cgi", kExample, "--listen", "127.0.0.1:1"}, 1,
+         "wbforms: WBFORMS_READ_TIMEOUT must be a number from 1 to 86400, not 'soon'",
+         {{"WBFORMS_READ_TIMEOUT", "soon"}}},
         {"an address that cannot be listened on", {"cgi", kExample, "--listen", "127.0.0.1:0"}, 1,
          "wbforms: cannot listen on '127.0.0.1:0': the port must be a number from 1 to 65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TRun run = RunCgi(c.args, {});
+        const TRun run = RunCgi(c.args, c.variables);
         EXPECT_EQ(run.Status, c.status);
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(run.Err.substr(0, run.Err.find('\n')), c.error);
