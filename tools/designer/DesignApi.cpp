@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <limits>
 
@@ -434,35 +433,6 @@ void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
     }
 }
 
-// The live page's pictures are small; a larger file is not read into memory.
-constexpr int64_t kMaxPicture = 64 << 20;
-
-// The picture types a page may show, by the ending of their names.
-const char* PictureType(const std::string& Name) {
-    static const std::pair<const char*, const char*> types[] = {
-        {".gif", "image/gif"}, {".png", "image/png"}, {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"}, {".bmp", "image/bmp"}};
-    std::string lower = Name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& [ending, type] : types)
-        if (lower.ends_with(ending)) return type;
-    return nullptr;
-}
-
-// A relative path that stays inside the directory it is taken from: no empty, "." or ".."
-// segment, no hidden file, no absolute path.
-bool StaysInside(const std::string& Relative) {
-    size_t start = 0;
-    while (start <= Relative.size()) {
-        const size_t end = std::min(Relative.find('/', start), Relative.size());
-        const std::string segment = Relative.substr(start, end - start);
-        if (segment.empty() || segment.front() == '.') return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 // The control is painted over what lies under it, as on the design surface, so that its edges
@@ -533,29 +503,6 @@ THttpResponse TDesignApi::Picture(const std::string& Name) {
     return {200, "image/png", PaintComponentPng(*control)};
 }
 
-// The live page is served as /api/html, so a picture it names relative to itself
-// (images/logo.gif) is asked for as /api/images/logo.gif: it is the file of that name in the
-// form file's directory, as a web server serving the form would answer.
-THttpResponse TDesignApi::FileBesideForm(const std::string& Relative) {
-    const char* type = PictureType(Relative);
-    if (type == nullptr || !StaysInside(Relative))
-        return ErrorResponse(404, "nothing at /api/" + Relative);
-    const std::string& form = FDesigner.FileName();
-    const size_t slash = form.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : form.substr(0, slash + 1);
-    std::string bytes;
-    try {
-        wb::TFileStream file(directory + Relative, wb::fmOpenRead);
-        const int64_t size = file.Size();
-        if (size > kMaxPicture) return ErrorResponse(404, Relative + " is too large a picture");
-        bytes.resize(static_cast<size_t>(size));
-        file.ReadBuffer(bytes.data(), static_cast<int32_t>(size));
-    } catch (const wb::Exception&) {
-        return ErrorResponse(404, "no picture " + Relative + " beside the form file");
-    }
-    return {200, type, std::move(bytes)};
-}
-
 THttpResponse TDesignApi::Get(const std::string& Path) {
     if (Path == "/api/form") return JsonResponse(200, FormJson(FDesigner, FPainter != nullptr));
     if (Path == "/api/palette") return JsonResponse(200, PaletteJson());
@@ -576,8 +523,6 @@ THttpResponse TDesignApi::Get(const std::string& Path) {
     }
     if (const TAsset* asset = FindAsset(Path == "/" ? "/designer.html" : Path))
         return {200, asset->ContentType, std::string(asset->Bytes)};
-    const std::string api = "/api/";
-    if (Path.starts_with(api)) return FileBesideForm(Path.substr(api.size()));
     return ErrorResponse(404, "nothing at " + Path);
 }
 

@@ -6,15 +6,12 @@
 
 #include "designer/Designer.h"
 #include "designer/LiveCheck.h"
+#include "http/HttpServer.h"
 #include "wbforms/graphics/Graphics.h"
 
 namespace wbforms_designer {
 
-struct THttpResponse {
-    int Status = 200;
-    std::string ContentType;
-    std::string Body;
-};
+using THttpResponse = wbhttp::THttpAnswer;
 
 // Paints the form's design surface as a PNG file's bytes.
 using TPreviewPainter = std::function<std::string(wb::TForm& Form)>;
@@ -88,7 +85,6 @@ private:
     THttpResponse Measured(bool Fitting, const nlohmann::json& Request);
     THttpResponse Measure(const std::string& Figures);
     THttpResponse Fit(const nlohmann::json& Request, const std::string& Figures);
-    THttpResponse FileBesideForm(const std::string& Relative);
 
     TDesigner& FDesigner;
     TPreviewPainter FPainter;

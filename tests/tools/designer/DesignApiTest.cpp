@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
@@ -290,40 +289,6 @@ TEST_F(DesignApiTest, ServesThePageThePaletteAndPreviews) {
     TDesignApi blind(FDesigner, nullptr);
     EXPECT_EQ(blind.Handle("GET", "/api/preview.png", "").Status, 404);
     EXPECT_EQ(json::parse(blind.Handle("GET", "/api/form", "").Body)["preview"], false);
-}
-
-// The live page names its pictures relative to itself (/api/html): they are the files beside the
-// form file, and nothing outside its directory, hidden or not a picture is served.
-TEST(DesignApiFiles, ServesThePicturesBesideTheFormFile) {
-    RegisterPackage();
-    const std::string directory = TempPath("beside");
-    ASSERT_EQ(std::system(("rm -rf " + directory + " && mkdir -p " + directory +
-                           "/images/.hidden && printf GIF89a-logo > " + directory +
-                           "/images/logo.gif && printf s3cr3t-bytes > " + directory +
-                           "/images/.hidden/a.gif && printf s3cr3t-bytes > " + directory +
-                           "/secret.txt && printf s3cr3t-bytes > " + directory + "/../wbforms_up.gif")
-                              .c_str()),
-              0);
-    TDesigner designer(directory + "/form.dfm");
-    TDesignApi api(designer, nullptr);
-
-    const THttpResponse logo = api.Handle("GET", "/api/images/logo.gif", "");
-    EXPECT_EQ(logo.Status, 200);
-    EXPECT_EQ(logo.ContentType, "image/gif");
-    EXPECT_EQ(logo.Body, "GIF89a-logo");
-
-    const struct {
-        const char* path;
-    } refused[] = {{"/api/images/missing.gif"}, {"/api/secret.txt"}, {"/api/../wbforms_up.gif"},
-                   {"/api/images/../../wbforms_up.gif"}, {"/api/images/.hidden/a.gif"},
-                   {"/api//images/logo.gif"}, {"/api/images/"}};
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.path);
-        const THttpResponse response = api.Handle("GET", c.path, "");
-        EXPECT_EQ(response.Status, 404);
-        EXPECT_EQ(response.Body.find("s3cr3t-bytes"), std::string::npos);
-    }
-    std::system(("rm -rf " + directory + " " + directory + "/../wbforms_up.gif").c_str());
 }
 
 // Each control has a picture of its own size; the form and unknown names have none.

@@ -3,11 +3,22 @@
 // request, so holding an arrow key never piles up requests nor loses a press. What the server
 // answers while more changes wait is kept and handed on once they all are answered, so that a
 // late answer never takes back a move the page has already shown.
+//
+// Every request carries the run's access token, which the address the command printed holds
+// (and keeps holding: a reload finds it there).
+
+export const token = new URLSearchParams(window.location.search).get('token') || '';
+
+// An address the page's pictures load from: an image sends no header, so the token goes along.
+export function withToken(url) {
+  return `${url}${url.includes('?') ? '&' : '?'}token=${encodeURIComponent(token)}`;
+}
 
 export async function api(path, body) {
-  const options = body === undefined ? {} : {
+  const headers = { 'X-Wbforms-Token': token };
+  const options = body === undefined ? { headers } : {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    headers: { ...headers, 'Content-Type': 'application/json' },
     body: JSON.stringify(body),
   };
   const response = await fetch(path, options);
