@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
@@ -164,6 +165,75 @@ TEST_F(DesignApiTest, ChangesAnswerWithWhatChangedAndRefusalsWithTheMessage) {
 
     const json saved = PostOk("/api/save", json::object());
     EXPECT_EQ(saved["state"]["modified"], false);
+}
+
+// Two pages on one form. Page B last heard of the form before page A changed WbText1 (and
+// made and took back a step on the page, which B can redo): every change of B that touches
+// what A changed is refused with the names, and leaves the form, undo and redo as they were;
+// undo and redo from B would take back or make again A's steps unseen, and are refused alike.
+// A change of B to what A left alone goes through and brings along what B missed.
+TEST_F(DesignApiTest, RefusesChangesMadeOnAnOlderViewOfWhatTheyTouch) {
+    DropPagePanelText();
+    PostOk("/api/create",
+           {{"class", "TWbText"}, {"parent", "WbPanel1"}, {"left", 10}, {"top", 60}});
+    const json text = Component("WbText1");
+    const int64_t seen = Form()["state"]["version"];
+    const json resized = PostOk("/api/bounds", {{"name", "WbText1"}, {"left", 10}, {"top", 10},
+                                                {"width", 200}, {"height", 40}, {"base", seen}});
+    EXPECT_EQ(resized["change"]["elsewhere"], json::array()) << "A had seen everything";
+    const int64_t atA = resized["state"]["version"];
+    PostOk("/api/property",
+           {{"name", "WbPage1"}, {"property", "PageTitle"}, {"value", "A's"}, {"base", atA}});
+    PostOk("/api/undo", {{"base", atA + 1}});
+    const json before = Form();
+    ASSERT_EQ(before["state"]["canRedo"], true);
+
+    const struct {
+        const char* name;
+        const char* path;
+        json body;
+        json changed;
+    } cases[] = {
+        {"a move that sends the size B saw", "/api/bounds",
+         {{"name", "WbText1"}, {"left", 30}, {"top", 10}, {"width", text["width"]},
+          {"height", text["height"]}},
+         {"WbText1"}},
+        {"a nudge", "/api/nudge", {{"names", {"WbText2", "WbText1"}}, {"dx", 1}}, {"WbText1"}},
+        {"a property", "/api/property",
+         {{"name", "WbText1"}, {"property", "Font.Size"}, {"value", 4}},
+         {"WbText1"}},
+        {"a deletion", "/api/delete", {{"name", "WbPanel1"}}, {"WbText1"}},
+        {"undo of A's resize", "/api/undo", json::object(), {"WbText1"}},
+        {"redo of A's title", "/api/redo", json::object(), {"WbPage1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json body = c.body;
+        body["base"] = seen;
+        const THttpResponse refused = Post(c.path, body);
+        EXPECT_EQ(refused.Status, 409);
+        const json answer = json::parse(refused.Body);
+        EXPECT_EQ(answer["stale"], true);
+        EXPECT_EQ(answer["changed"], c.changed);
+        EXPECT_EQ(answer["error"], c.changed[0].get<std::string>() +
+                                       " was changed in another page since this page last "
+                                       "heard of the form: nothing was changed; the page now "
+                                       "shows the form as it is");
+        EXPECT_EQ(Form(), before);
+    }
+
+    const json moved =
+        PostOk("/api/nudge", {{"names", {"WbText2"}}, {"dx", 1}, {"base", seen}});
+    EXPECT_EQ(moved["change"]["elsewhere"], json({"WbPage1", "WbText1"}));
+    std::map<std::string, json> touched;
+    for (const json& component : moved["change"]["touched"]) touched[component["name"]] = component;
+    EXPECT_EQ(touched.size(), 3u);
+    EXPECT_EQ(touched["WbText1"]["width"], 200) << "as A left it";
+    EXPECT_EQ(touched["WbText2"]["left"], 11);
+    EXPECT_EQ(moved["change"]["repainted"], json({"WbPage1", "WbText1"}));
+
+    // A program that names no base is not asked what it saw.
+    EXPECT_EQ(Post("/api/delete", {{"name", "WbText1"}}).Status, 200);
 }
 
 TEST_F(DesignApiTest, TextsAreLatin1InTheFormAndUtf8OnTheWire) {

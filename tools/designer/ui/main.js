@@ -55,7 +55,8 @@ function onSettled(changes) {
     return;
   }
   settle(changes);
-  if (changes.repainted.size) say(`Repainted ${[...changes.repainted].join(', ')}`);
+  if (changes.elsewhere.size) say(`Changed in another page: ${[...changes.elsewhere].join(', ')}`);
+  else if (changes.repainted.size) say(`Repainted ${[...changes.repainted].join(', ')}`);
 }
 
 // A refused change is taken back on the page: it shows the form as the server holds it.
