@@ -15,7 +15,7 @@ namespace wbforms_designer {
 // prints carries). The HTTP server (wbhttp::THttpServer) reads and writes every connection
 // without blocking and gives each request a total deadline, so slow or idle clients never keep
 // the page's requests waiting; it refuses bodies over 4 MiB and chunked ones before reading
-// them, and the bodies of requests without the token are never read.
+// them, and the body of a request without the token is never kept.
 //
 // Beside the API's routes (DesignApi.h):
 //
