@@ -38,7 +38,8 @@ function startDesigner(file) {
     let out = '';
     server.stdout.on('data', (chunk) => {
       out += chunk;
-      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      // The address with the run's access token.
+      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
       if (found) resolve({ server, base: found[0] });
     });
   });

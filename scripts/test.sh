@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, fuzzes the form-file reader for 30 seconds, and
-# runs every test twice: in the normal build, and in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything, fuzzes the readers of outside input (the form-file
+# reader for 30 seconds, the CGI and HTTP request readers for less), and runs every test twice:
+# in the normal build, and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +17,8 @@ echo "== fuzzing the form-file reader =="
 scripts/fuzz.sh 30
 echo "== fuzzing the CGI and FastCGI request readers =="
 scripts/fuzz-cgi.sh 15
+echo "== fuzzing the HTTP request reader =="
+scripts/fuzz-http.sh 10
 
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j2

@@ -1,8 +1,8 @@
 // wbforms design FORM [--port N]: a form designer in the browser, served on 127.0.0.1.
 //
 // The designer is a program of its own, wbforms-design beside this command: this command is
-// linked statically (a CGI server starts it for every request), and the designer's HTTP server
-// library comes as a shared library only. The command checks the command line and becomes the
+// linked statically (a CGI server starts it for every request) and carries neither the
+// designer's page nor its server. The command checks the command line and becomes the
 // designer, in the same process.
 #include <unistd.h>
 

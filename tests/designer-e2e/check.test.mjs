@@ -7,7 +7,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFi
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium, openDesigner, startDesigner, tearDown } from './designer.mjs';
+import { ask, launchChromium, openDesigner, startDesigner, tearDown } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
@@ -32,14 +32,8 @@ function writeForm() {
   }
 }
 
-async function startServer() {
-  const designer = await startDesigner(wbforms, formFile);
-  server = designer.server;
-  return designer.base;
-}
-
-async function sizeOfName(base) {
-  const form = await (await fetch(`${base}api/form`)).json();
+async function sizeOfName(designer) {
+  const form = await (await ask(designer, 'api/form')).json();
   const name = form.components.find((c) => c.name === 'Name');
   return name.properties.find((p) => p.name === 'Size').value;
 }
@@ -57,12 +51,13 @@ async function departingCount() {
   return Number(await page.getAttribute('#departures', 'data-count'));
 }
 
-let base;
+let designer;
 before(async () => {
   writeForm();
-  base = await startServer();
+  designer = await startDesigner(wbforms, formFile);
+  server = designer.server;
   context = await launchChromium(path.join(work, 'profile'), { width: 1600, height: 1000 });
-  page = await openDesigner(context, base);
+  page = await openDesigner(context, designer.address);
 });
 
 after(() => tearDown(context, server, work));
@@ -90,18 +85,18 @@ test('marks and lists a field the browser shows wider, fits it, and undo brings 
   await page.click(`${name} button`);
   await judged(0);
   assert.equal(await page.locator('#browser-layer [data-departs]').count(), 0);
-  const fitted = await sizeOfName(base);
+  const fitted = await sizeOfName(designer);
   assert.ok(fitted < 25, `Size ${fitted}`);
   assert.match(await page.textContent('#fit-report'), new RegExp(`^Name: Size 25 -> ${fitted}$`));
 
   // One step of undo takes the fit back, and redo makes it again.
   await page.click('#undo');
   await judged(before);
-  assert.equal(await sizeOfName(base), 25);
+  assert.equal(await sizeOfName(designer), 25);
   await page.waitForSelector('#browser-layer [data-departs="Name"]');
   await page.click('#redo');
   await judged(0);
-  assert.equal(await sizeOfName(base), fitted);
+  assert.equal(await sizeOfName(designer), fitted);
 
   // Fitting all is one step too.
   await page.click('#undo');
@@ -109,8 +104,8 @@ test('marks and lists a field the browser shows wider, fits it, and undo brings 
   await page.click('#fit-all');
   await judged(0);
   await page.waitForFunction(() => /agrees with its design/.test(document.querySelector('#fit-report').textContent));
-  assert.equal(await sizeOfName(base), fitted);
+  assert.equal(await sizeOfName(designer), fitted);
   await page.click('#undo');
   await judged(before);
-  assert.equal(await sizeOfName(base), 25);
+  assert.equal(await sizeOfName(designer), 25);
 });

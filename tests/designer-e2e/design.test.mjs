@@ -6,7 +6,9 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launchChromium, openDesigner, startDesigner, tearDown } from './designer.mjs';
+import {
+  addressPattern, ask, launchChromium, openDesigner, parseAddress, startDesigner, tearDown,
+} from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
@@ -15,19 +17,12 @@ const work = mkdtempSync(path.join(tmpdir(), 'wbforms-designer-e2e-'));
 const formFile = path.join(work, 'new.dfm');
 let server;
 let serverExit;
-let base;
+let designer;
 let context;
 let page;
 
-async function startServer() {
-  const designer = await startDesigner(wbforms, formFile);
-  server = designer.server;
-  serverExit = designer.exit;
-  return designer.base;
-}
-
 async function form() {
-  const response = await fetch(`${base}api/form`);
+  const response = await ask(designer, 'api/form');
   assert.equal(response.status, 200);
   return response.json();
 }
@@ -64,9 +59,11 @@ async function settled() {
 }
 
 before(async () => {
-  base = await startServer();
+  designer = await startDesigner(wbforms, formFile);
+  server = designer.server;
+  serverExit = designer.exit;
   context = await launchChromium(path.join(work, 'profile'), { width: 1700, height: 1000 });
-  page = await openDesigner(context, base);
+  page = await openDesigner(context, designer.address);
 });
 
 after(() => tearDown(context, server, work));
@@ -120,7 +117,7 @@ test('lays out, refuses, clamps, saves and renders a form', async () => {
 
   // A closed tab loses nothing: the form lives in the designer, and a new tab shows it.
   const second = await context.newPage();
-  await second.goto(base);
+  await second.goto(designer.address);
   await second.waitForSelector('body[data-ready="true"]');
   await second.click('#overlay [data-name="WbText1"]');
   assert.equal(await second.inputValue('[data-path="Font.Size"]'), '6');
@@ -132,7 +129,7 @@ test('lays out, refuses, clamps, saves and renders a form', async () => {
   assert.ok(existsSync(formFile));
   const rendered = wbformsRun(['render', formFile]);
   assert.equal(rendered.status, 0, String(rendered.stderr));
-  const shown = Buffer.from(await (await fetch(`${base}api/html`)).arrayBuffer());
+  const shown = Buffer.from(await (await ask(designer, 'api/html')).arrayBuffer());
   assert.ok(shown.equals(rendered.stdout), 'the designer shows the page that the file renders');
   await page.frameLocator('#live-frame').locator('table').first().waitFor();
   assert.equal(readFileSync(formFile, 'latin1'), wbformsRun(['format', formFile]).stdout.toString('latin1'),
@@ -282,7 +279,7 @@ function design(args) {
     let err = '';
     child.stdout.on('data', (chunk) => {
       out += chunk;
-      if (/http:\/\/127\.0\.0\.1:\d+\//.test(out)) {
+      if (addressPattern.test(out)) {
         child.kill('SIGINT');
       }
     });
@@ -329,18 +326,18 @@ test('refuses what would lose work or share a port', async () => {
     let out = '';
     recovering.stdout.on('data', (chunk) => {
       out += chunk;
-      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (found) resolve(found[0]);
+      const found = out.match(addressPattern);
+      if (found) resolve(parseAddress(found[0]));
     });
   });
   const tab = await context.newPage();
-  await tab.goto(address);
+  await tab.goto(address.address);
   await tab.waitForSelector('#recovery:not([hidden])');
   assert.match(await tab.textContent('#recovery'), /a\.dfm\.unsaved holds changes/);
   await tab.click('#recover');
   await tab.waitForSelector('#recovery', { state: 'hidden' });
   await tab.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
-  const recovered = await (await fetch(`${address}api/form`)).json();
+  const recovered = await (await ask(address, 'api/form')).json();
   assert.equal(recovered.components.find((c) => c.name === 'Form1').width, 300);
   assert.equal(recovered.state.modified, true);
   await tab.close();

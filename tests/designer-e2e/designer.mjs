@@ -4,9 +4,24 @@ import { spawn } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 
+// The address `wbforms design` prints: http://127.0.0.1:PORT/?token=TOKEN.
+export const addressPattern = /http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/;
+
+// What an address gives: the server's root (base) and the run's access token.
+export function parseAddress(address) {
+  const url = new URL(address);
+  return { address, base: `${url.origin}/`, token: url.searchParams.get('token') };
+}
+
+// Asks the designer as its page does, with the token; Path is relative to the base.
+export function ask(designer, path, options = {}) {
+  const headers = { 'X-Wbforms-Token': designer.token, ...(options.headers || {}) };
+  return fetch(`${designer.base}${path}`, { ...options, headers });
+}
+
 // Starts `wbforms design FILE` on a free port. Resolves with the process, the address it
-// prints, its standard error so far (a getter) and a promise of its exit; rejects when it ends
-// or prints no address within 20 s.
+// prints (address, and its base and token), its standard error so far (a getter) and a promise
+// of its exit; rejects when it ends or prints no address within 20 s.
 export function startDesigner(wbforms, file) {
   const server = spawn(wbforms, ['design', file, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
   const exit = new Promise((resolve) => server.on('exit', (code, signal) => resolve({ code, signal })));
@@ -17,10 +32,10 @@ export function startDesigner(wbforms, file) {
     let output = '';
     server.stdout.on('data', (chunk) => {
       output += chunk;
-      const found = output.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      const found = output.match(addressPattern);
       if (found) {
         clearTimeout(timer);
-        resolve({ server, base: found[0], exit, errors: () => errors });
+        resolve({ server, ...parseAddress(found[0]), exit, errors: () => errors });
       }
     });
     server.on('exit', () => reject(new Error(`wbforms design ended: ${errors}`)));
@@ -39,10 +54,10 @@ export function launchChromium(profile, viewport) {
   });
 }
 
-// The designer at Base in the context's first page, once it is ready.
-export async function openDesigner(context, base) {
+// The designer at Address in the context's first page, once it is ready.
+export async function openDesigner(context, address) {
   const page = context.pages()[0] || await context.newPage();
-  await page.goto(base);
+  await page.goto(address);
   await page.waitForSelector('body[data-ready="true"]');
   return page;
 }

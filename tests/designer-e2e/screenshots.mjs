@@ -26,9 +26,9 @@ function writeForm(name, edit) {
 
 // The designer on File, the page view wide enough for the whole page, once it is measured.
 async function open(context, file) {
-  const { server, base } = await startDesigner(wbforms, file);
+  const { server, address } = await startDesigner(wbforms, file);
   const page = await context.newPage();
-  await page.goto(base);
+  await page.goto(address);
   await page.waitForSelector('body[data-ready="true"]');
   await page.evaluate(() => { document.querySelector('#live').style.width = '690px'; });
   await page.waitForFunction(() => document.querySelector('#departures').dataset.version !== '');

@@ -306,15 +306,19 @@ TEST(WbformsDesign, KeepsUnsavedChangesWhenInterrupted) {
     char c = 0;
     while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
     close(out[0]);
-    const size_t colon = line.rfind(':');
-    ASSERT_NE(colon, std::string::npos) << line;
-    const int port = std::stoi(line.substr(colon + 1));
-    EXPECT_EQ(line, "wbforms: designing " + form + " at http://127.0.0.1:" +
-                        std::to_string(port) + "/ (Ctrl+C ends)");
+    // The address carries the run's access token: 128 bits as 32 hexadecimal digits.
+    const std::string start = "wbforms: designing " + form + " at http://127.0.0.1:";
+    const size_t slash = line.find("/?token=", start.size());
+    ASSERT_TRUE(line.starts_with(start) && slash != std::string::npos) << line;
+    const int port = std::stoi(line.substr(start.size()));
+    const std::string token = line.substr(slash + 8, 32);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << line;
+    EXPECT_EQ(line, start + std::to_string(port) + "/?token=" + token + " (Ctrl+C ends)");
 
     const auto created = test::LoopbackRequest(
         port, "POST", "/api/create",
-        {"Host: 127.0.0.1:" + std::to_string(port), "Content-Type: application/json"},
+        {"Host: 127.0.0.1:" + std::to_string(port), "Content-Type: application/json",
+         "X-Wbforms-Token: " + token},
         R"({"class":"TWbPage","parent":"Form1","left":8,"top":8})");
     EXPECT_EQ(created.Status, 200);
     kill(child, SIGINT);

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <limits>
 
@@ -216,6 +215,7 @@ json StateJson(const TDesigner& designer) {
                 {"canUndo", designer.CanUndo()},
                 {"canRedo", designer.CanRedo()},
                 {"revision", designer.Revision()},
+                {"version", designer.Version()},
                 {"recovery", designer.Recovery()}};
 }
 
@@ -354,19 +354,51 @@ int32_t IntFieldOr(const json& request, const char* name, int32_t fallback) {
     return request.contains(name) ? IntField(request, name) : fallback;
 }
 
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
 // Only what changed: the components the change touched, as the surface and the inspector
-// show them, and the names of the ones that are gone.
-json ChangeJson(const TDesigner& designer, const TChange& change) {
+// show them, and the names of the ones that are gone. A change based on an older version
+// brings along what other pages changed since (elsewhere), to be painted anew.
+json ChangeJson(const TDesigner& designer, const TChange& change, std::optional<int64_t> base) {
+    std::vector<std::string> names = change.Touched;
+    std::vector<std::string> removed = change.Removed;
+    std::vector<std::string> repainted = change.Repainted;
+    std::vector<std::string> elsewhere;
+    const std::vector<std::string> since = base ? designer.ChangedSince(*base)
+                                                : std::vector<std::string>();
+    for (const std::string& name : since) {
+        const bool own = std::find(names.begin(), names.end(), name) != names.end() ||
+                         std::find(removed.begin(), removed.end(), name) != removed.end();
+        if (own) continue;
+        elsewhere.push_back(ToUtf8(name));
+        if (FindIn(designer.Form(), name) != nullptr) {
+            names.push_back(name);
+            AddOnce(repainted, name);
+        } else {
+            removed.push_back(name);
+        }
+    }
     json touched = json::array();
-    for (const std::string& name : change.Touched)
+    for (const std::string& name : names)
         if (const wb::TComponent* component = FindIn(designer.Form(), name))
             touched.push_back(ComponentJson(*component));
     return json{{"component", change.Component},
                 {"created", change.Created},
                 {"touched", std::move(touched)},
-                {"removed", change.Removed},
-                {"repainted", change.Repainted},
+                {"removed", removed},
+                {"repainted", repainted},
+                {"elsewhere", elsewhere},
                 {"surfaceChanged", change.SurfaceChanged}};
+}
+
+// {base}: the version of the form the page last heard of.
+std::optional<int64_t> BaseField(const json& request) {
+    const auto found = request.find("base");
+    if (found == request.end()) return std::nullopt;
+    if (!found->is_number_integer()) throw EBadRequest("'base' must be a whole number");
+    return found->get<int64_t>();
 }
 
 json BoxJson(const wbcheck::TBox& box) {
@@ -432,35 +464,6 @@ void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
         if (x < INT32_MIN || y < INT32_MIN || x > INT32_MAX || y > INT32_MAX) continue;
         PaintOnto(*container, picture, wb::Point(static_cast<int32_t>(x), static_cast<int32_t>(y)));
     }
-}
-
-// The live page's pictures are small; a larger file is not read into memory.
-constexpr int64_t kMaxPicture = 64 << 20;
-
-// The picture types a page may show, by the ending of their names.
-const char* PictureType(const std::string& Name) {
-    static const std::pair<const char*, const char*> types[] = {
-        {".gif", "image/gif"}, {".png", "image/png"}, {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"}, {".bmp", "image/bmp"}};
-    std::string lower = Name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& [ending, type] : types)
-        if (lower.ends_with(ending)) return type;
-    return nullptr;
-}
-
-// A relative path that stays inside the directory it is taken from: no empty, "." or ".."
-// segment, no hidden file, no absolute path.
-bool StaysInside(const std::string& Relative) {
-    size_t start = 0;
-    while (start <= Relative.size()) {
-        const size_t end = std::min(Relative.find('/', start), Relative.size());
-        const std::string segment = Relative.substr(start, end - start);
-        if (segment.empty() || segment.front() == '.') return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -533,29 +536,6 @@ THttpResponse TDesignApi::Picture(const std::string& Name) {
     return {200, "image/png", PaintComponentPng(*control)};
 }
 
-// The live page is served as /api/html, so a picture it names relative to itself
-// (images/logo.gif) is asked for as /api/images/logo.gif: it is the file of that name in the
-// form file's directory, as a web server serving the form would answer.
-THttpResponse TDesignApi::FileBesideForm(const std::string& Relative) {
-    const char* type = PictureType(Relative);
-    if (type == nullptr || !StaysInside(Relative))
-        return ErrorResponse(404, "nothing at /api/" + Relative);
-    const std::string& form = FDesigner.FileName();
-    const size_t slash = form.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : form.substr(0, slash + 1);
-    std::string bytes;
-    try {
-        wb::TFileStream file(directory + Relative, wb::fmOpenRead);
-        const int64_t size = file.Size();
-        if (size > kMaxPicture) return ErrorResponse(404, Relative + " is too large a picture");
-        bytes.resize(static_cast<size_t>(size));
-        file.ReadBuffer(bytes.data(), static_cast<int32_t>(size));
-    } catch (const wb::Exception&) {
-        return ErrorResponse(404, "no picture " + Relative + " beside the form file");
-    }
-    return {200, type, std::move(bytes)};
-}
-
 THttpResponse TDesignApi::Get(const std::string& Path) {
     if (Path == "/api/form") return JsonResponse(200, FormJson(FDesigner, FPainter != nullptr));
     if (Path == "/api/palette") return JsonResponse(200, PaletteJson());
@@ -576,8 +556,6 @@ THttpResponse TDesignApi::Get(const std::string& Path) {
     }
     if (const TAsset* asset = FindAsset(Path == "/" ? "/designer.html" : Path))
         return {200, asset->ContentType, std::string(asset->Bytes)};
-    const std::string api = "/api/";
-    if (Path.starts_with(api)) return FileBesideForm(Path.substr(api.size()));
     return ErrorResponse(404, "nothing at " + Path);
 }
 
@@ -589,59 +567,74 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
         throw EBadRequest(std::string("the request is not JSON: ") + e.what());
     }
     if (!request.is_object()) throw EBadRequest("the request must be a JSON object");
-    if (Path == "/api/measure" || Path == "/api/fit") return Measured(Path == "/api/fit", request);
+    const std::optional<int64_t> base = BaseField(request);
+    try {
+        const TDesigner::TBasedOn based(FDesigner, base);
+        if (Path == "/api/measure" || Path == "/api/fit")
+            return Measured(Path == "/api/fit", request, base);
+        return Change(Path, request, base);
+    } catch (const EStaleChange& e) {
+        json changed = json::array();
+        for (const std::string& name : e.Changed()) changed.push_back(ToUtf8(name));
+        return JsonResponse(409, json{{"error", ToUtf8(e.Message())},
+                                      {"stale", true},
+                                      {"changed", std::move(changed)}});
+    }
+}
 
+THttpResponse TDesignApi::Change(const std::string& Path, const json& Request,
+                                 std::optional<int64_t> Base) {
     // The fields are read in the order the request lists them, so a faulty request always
     // gets the same message.
     TChange change;
     if (Path == "/api/create") {
-        const std::string className = TextField(request, "class");
-        const std::string parent = TextField(request, "parent");
-        const int32_t left = IntField(request, "left");
-        const int32_t top = IntField(request, "top");
+        const std::string className = TextField(Request, "class");
+        const std::string parent = TextField(Request, "parent");
+        const int32_t left = IntField(Request, "left");
+        const int32_t top = IntField(Request, "top");
         change = FDesigner.Create(className, parent, left, top);
     } else if (Path == "/api/bounds") {
-        change = FDesigner.SetBounds(BoundsList(request));
+        change = FDesigner.SetBounds(BoundsList(Request));
     } else if (Path == "/api/nudge") {
-        const std::vector<std::string> names = NamesField(request);
-        change = FDesigner.Nudge(names, IntFieldOr(request, "dx", 0), IntFieldOr(request, "dy", 0),
-                                 IntFieldOr(request, "dw", 0), IntFieldOr(request, "dh", 0));
+        const std::vector<std::string> names = NamesField(Request);
+        change = FDesigner.Nudge(names, IntFieldOr(Request, "dx", 0), IntFieldOr(Request, "dy", 0),
+                                 IntFieldOr(Request, "dw", 0), IntFieldOr(Request, "dh", 0));
     } else if (Path == "/api/parent") {
-        const std::string name = TextField(request, "name");
-        const std::string parent = TextField(request, "parent");
-        const int32_t left = IntField(request, "left");
-        const int32_t top = IntField(request, "top");
+        const std::string name = TextField(Request, "name");
+        const std::string parent = TextField(Request, "parent");
+        const int32_t left = IntField(Request, "left");
+        const int32_t top = IntField(Request, "top");
         change = FDesigner.Reparent(name, parent, left, top);
     } else if (Path == "/api/order") {
-        const std::string name = TextField(request, "name");
-        change = FDesigner.Reorder(name, OrderField(request));
+        const std::string name = TextField(Request, "name");
+        change = FDesigner.Reorder(name, OrderField(Request));
     } else if (Path == "/api/property") {
-        const std::string name = TextField(request, "name");
-        const std::string property = TextField(request, "property");
-        change = FDesigner.SetProperty(name, property, ValueField(request));
+        const std::string name = TextField(Request, "name");
+        const std::string property = TextField(Request, "property");
+        change = FDesigner.SetProperty(name, property, ValueField(Request));
     } else if (Path == "/api/delete") {
-        change = request.contains("names") ? FDesigner.Delete(NamesField(request))
-                                           : FDesigner.Delete(TextField(request, "name"));
+        change = Request.contains("names") ? FDesigner.Delete(NamesField(Request))
+                                           : FDesigner.Delete(TextField(Request, "name"));
     } else if (Path == "/api/copy") {
-        return JsonResponse(200, json{{"text", ToUtf8(FDesigner.Copy(NamesField(request)))}});
+        return JsonResponse(200, json{{"text", ToUtf8(FDesigner.Copy(NamesField(Request)))}});
     } else if (Path == "/api/paste") {
-        const std::string text = TextField(request, "text");
-        const std::string parent = TextField(request, "parent");
-        change = FDesigner.Paste(text, parent, IntFieldOr(request, "dx", 0),
-                                 IntFieldOr(request, "dy", 0));
+        const std::string text = TextField(Request, "text");
+        const std::string parent = TextField(Request, "parent");
+        change = FDesigner.Paste(text, parent, IntFieldOr(Request, "dx", 0),
+                                 IntFieldOr(Request, "dy", 0));
     } else if (Path == "/api/undo") {
         change = FDesigner.Undo();
     } else if (Path == "/api/redo") {
         change = FDesigner.Redo();
     } else if (Path == "/api/recovery") {
-        const json& recover = Field(request, "recover");
+        const json& recover = Field(Request, "recover");
         if (!recover.is_boolean()) throw EBadRequest("'recover' must be true or false");
         if (recover.get<bool>())
             change = FDesigner.Recover();
         else
             FDesigner.DiscardRecovery();
     } else if (Path == "/api/save") {
-        const bool overwrite = request.contains("overwrite") && request["overwrite"] == true;
+        const bool overwrite = Request.contains("overwrite") && Request["overwrite"] == true;
         try {
             FDesigner.Save(overwrite);
         } catch (const EChangedOnDisk& e) {
@@ -650,13 +643,14 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
     } else {
         return ErrorResponse(404, "nothing at " + Path);
     }
-    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, change)},
+    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, change, Base)},
                                   {"state", StateJson(FDesigner)}});
 }
 
 // A measurement of an older version of the form is of a page that is gone: it is neither
 // judged nor fitted to.
-THttpResponse TDesignApi::Measured(bool Fitting, const json& Request) {
+THttpResponse TDesignApi::Measured(bool Fitting, const json& Request,
+                                   std::optional<int64_t> Base) {
     constexpr const char* kStale = "the page changed since it was measured";
     const json& version = Field(Request, "version");
     if (!version.is_number_integer()) throw EBadRequest("'version' must be a whole number");
@@ -664,7 +658,7 @@ THttpResponse TDesignApi::Measured(bool Fitting, const json& Request) {
     if (version.get<int64_t>() != FDesigner.Version())
         return Fitting ? JsonResponse(409, json{{"stale", true}, {"error", kStale}})
                        : JsonResponse(200, json{{"stale", true}});
-    return Fitting ? Fit(Request, figures) : Measure(figures);
+    return Fitting ? Fit(Request, figures, Base) : Measure(figures);
 }
 
 THttpResponse TDesignApi::Measure(const std::string& Figures) {
@@ -687,12 +681,13 @@ THttpResponse TDesignApi::Measure(const std::string& Figures) {
                                   {"notes", std::move(notes)}});
 }
 
-THttpResponse TDesignApi::Fit(const json& Request, const std::string& Figures) {
+THttpResponse TDesignApi::Fit(const json& Request, const std::string& Figures,
+                              std::optional<int64_t> Base) {
     const bool all = Request.contains("all") && Request["all"] == true;
     const TLiveFit fit =
         all ? FFitter.FitAll(Figures, Request.contains("again") && Request["again"] == true)
             : FFitter.Fit(Figures, NamesField(Request));
-    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, fit.Change)},
+    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, fit.Change, Base)},
                                   {"state", StateJson(FDesigner)},
                                   {"report", ToUtf8(fit.Report)},
                                   {"agrees", fit.Agrees},

@@ -2,19 +2,17 @@
 
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 #include "designer/Designer.h"
 #include "designer/LiveCheck.h"
+#include "http/HttpServer.h"
 #include "wbforms/graphics/Graphics.h"
 
 namespace wbforms_designer {
 
-struct THttpResponse {
-    int Status = 200;
-    std::string ContentType;
-    std::string Body;
-};
+using THttpResponse = wbhttp::THttpAnswer;
 
 // Paints the form's design surface as a PNG file's bytes.
 using TPreviewPainter = std::function<std::string(wb::TForm& Form)>;
@@ -43,6 +41,13 @@ std::string PaintComponentPng(wb::TControl& Control);
 //   GET  /api/picture/NAME.png      one control's own picture (see PaintComponentPng)
 //   GET  /api/html                  the HTML of the form's first page
 //   GET  /api/live.html             the same measured where it loads (see LiveCheck.h)
+//
+// Every change below may carry {base}: the form's version (state.version) that the page last
+// heard of. A change that touches a component changed after it, by another page, is refused
+// with 409 {error, stale, changed: [names]} and nothing changes; otherwise its answer holds,
+// besides what it touched, every component changed since base (and the names of those gone),
+// so the page catches up with what it missed.
+//
 //   POST /api/create   {class, parent, left, top}
 //   POST /api/bounds   {name, left, top, width, height} or {bounds: [{name, left, ...}, ...]}
 //   POST /api/nudge    {names, dx, dy, dw, dh}       moves and sizes from where they are
@@ -85,10 +90,13 @@ private:
     THttpResponse Picture(const std::string& Name);
     THttpResponse Html();
     THttpResponse LiveHtml();
-    THttpResponse Measured(bool Fitting, const nlohmann::json& Request);
+    THttpResponse Measured(bool Fitting, const nlohmann::json& Request,
+                           std::optional<int64_t> Base);
     THttpResponse Measure(const std::string& Figures);
-    THttpResponse Fit(const nlohmann::json& Request, const std::string& Figures);
-    THttpResponse FileBesideForm(const std::string& Relative);
+    THttpResponse Fit(const nlohmann::json& Request, const std::string& Figures,
+                      std::optional<int64_t> Base);
+    THttpResponse Change(const std::string& Path, const nlohmann::json& Request,
+                         std::optional<int64_t> Base);
 
     TDesigner& FDesigner;
     TPreviewPainter FPainter;

@@ -10,12 +10,13 @@ const char* const kDesignUsage =
     "usage: wbforms design FORM [--port N]\n"
     "\n"
     "Opens the form file FORM in a designer in the browser (a new form when the file does not\n"
-    "exist yet) and serves it on http://127.0.0.1:N/, which it prints. N is the first free port\n"
-    "from 8400 on unless --port gives it (a port in use is then refused; 0 picks any free\n"
-    "port). Components come from the palette, are dropped on a page, moved and sized with the\n"
-    "mouse, and their properties set in the object inspector; Save writes FORM in canonical\n"
-    "form. The command runs until it is interrupted (Ctrl+C); changes that were not saved are\n"
-    "then written to FORM.unsaved.\n";
+    "exist yet) and serves it on http://127.0.0.1:N/?token=TOKEN, which it prints: open that\n"
+    "address, token and all (the token is new at every start, and the designer answers no\n"
+    "request without it). N is the first free port from 8400 on unless --port gives it (a port\n"
+    "in use is then refused; 0 picks any free port). Components come from the palette, are\n"
+    "dropped on a page, moved and sized with the mouse, and their properties set in the object\n"
+    "inspector; Save writes FORM in canonical form. The command runs until it is interrupted\n"
+    "(Ctrl+C); changes that were not saved are then written to FORM.unsaved.\n";
 
 namespace {
 

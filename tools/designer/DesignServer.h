@@ -1,24 +1,35 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "designer/DesignApi.h"
 
 namespace wbforms_designer {
 
-// Serves the designer's HTTP interface on the loopback interface (127.0.0.1) only. The form is
-// shared by the server's threads, so one request at a time reaches the API.
+// Serves the designer on the loopback interface (127.0.0.1) only, in one thread: the form
+// reaches the API one request at a time.
 //
-// A page from anywhere else that the browser shows could send requests to a local port, so
-// the server answers only requests addressed to 127.0.0.1 or localhost (a foreign name in the
-// Host header is refused: no DNS rebinding), refuses a foreign Origin, and takes changes only
-// as application/json, which a foreign page cannot send without the browser asking first.
-// A connection that stalls, in its request or in reading the answer, is given up after a short
-// timeout, and there are threads for many connections, so stalled clients do not keep the page
-// waiting.
+// Only the designer's own page may read or change the form (DesignAccess.h says how: the Host,
+// the Origin, JSON for changes, and the run's access token, which the address the command
+// prints carries). The HTTP server (wbhttp::THttpServer) reads and writes every connection
+// without blocking and gives each request a total deadline, so slow or idle clients never keep
+// the page's requests waiting; it refuses bodies over 4 MiB and chunked ones before reading
+// them, and the body of a request without the token is never kept.
+//
+// Beside the API's routes (DesignApi.h):
+//
+//   GET /api/session                  {view}: the view address, where the live pane loads from
+//   GET /api/view/KEY/live.html       the live page, and /api/view/KEY/html the plain page
+//   GET /api/view/KEY/PATH            the pictures beside the form file (FilesBesideForm.h)
+//
+// The live and plain pages (here and as /api/live.html, /api/html) come with
+// Content-Security-Policy: sandbox allow-scripts, so that a form's own scripts never run with
+// the designer's origin, framed or opened as a page of their own; no page may frame the
+// designer's page (frame-ancestors 'none', X-Frame-Options: DENY).
 class TDesignServer {
 public:
-    explicit TDesignServer(TDesignApi& Api);
+    TDesignServer(TDesignApi& Api, const std::string& FormFile);
     ~TDesignServer();
 
     // Binds 127.0.0.1:Port, or a free port when Port is 0, and gives the port. The port is
@@ -27,8 +38,12 @@ public:
     int Bind(int Port);
     // Binds the first free port of FirstPort, FirstPort + 1, ... (Tries ports) and gives it.
     int BindFrom(int FirstPort, int Tries);
-    // Answers requests until Stop is called (from another thread, while Run runs or is about
-    // to); Run then returns.
+    // The address that opens the designer: http://127.0.0.1:PORT/?token=TOKEN.
+    std::string Address() const;
+    // The run's access token: 128 bits from the system's random source.
+    const std::string& Token() const;
+    // Answers requests until Stop is called (from another thread, while Run runs or before);
+    // Run then returns.
     void Run();
     void Stop();
 

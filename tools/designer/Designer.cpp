@@ -399,19 +399,19 @@ TChange TDesigner::Apply(const Edit& edit, bool Amend) {
     }
     result.Repainted = Repainted(before, after);
     result.SurfaceChanged = !result.Repainted.empty() || before.Layout != after.Layout;
-    FRedo.clear();
-    return Commit(std::move(text), std::move(fresh), std::move(result), &FUndo, Amend);
+    return Commit(std::move(text), std::move(fresh), std::move(result),
+                  Amend ? TStepKind::Amend : TStepKind::Change);
 }
 
 // A change made on the text (a paste, a new order, a step back): the text is read as a form,
 // which is then written back in canonical form.
-TChange TDesigner::ApplyText(const std::string& Text, std::vector<TStep>* Steps) {
+TChange TDesigner::ApplyText(const std::string& Text, TStepKind Kind) {
     std::unique_ptr<TForm> fresh = Read(Text);
     std::string text = wb::WriteForm(*fresh);
     if (text != Text) fresh = Read(text);
     TChange result;
     result.SurfaceChanged = true;
-    result = Commit(std::move(text), std::move(fresh), std::move(result), Steps);
+    result = Commit(std::move(text), std::move(fresh), std::move(result), Kind);
     // The components were made anew from the text: any of them may look different now.
     result.Repainted = result.Touched;
     return result;
@@ -455,21 +455,61 @@ void TDesigner::Record(std::vector<TStep>& Steps, const std::string& Text, bool 
 }
 
 TChange TDesigner::Commit(std::string Text, std::unique_ptr<TForm> Form, TChange Result,
-                          std::vector<TStep>* Steps, bool Amend) {
+                          TStepKind Kind) {
     if (Text != FText) {
         std::vector<TTextObject> objects = ParseFormText(Text);
         TTextDiff diff = DiffFormTexts(FObjects, objects);
-        Result.Touched = std::move(diff.Changed);
-        Result.Removed = std::move(diff.Removed);
-        if (Steps != nullptr) Record(*Steps, Text, Amend);
+        RefuseStale(diff);
+        if (Kind == TStepKind::Undo)
+            Record(FRedo, Text, false);
+        else
+            Record(FUndo, Text, Kind == TStepKind::Amend);
         FText = std::move(Text);
         FObjects = std::move(objects);
         ++FVersion;
+        for (const auto* names : {&diff.Changed, &diff.Removed})
+            for (const std::string& name : *names) FChangedAt[name] = FVersion;
+        Result.Touched = std::move(diff.Changed);
+        Result.Removed = std::move(diff.Removed);
     }
+    if (Kind == TStepKind::Change || Kind == TStepKind::Amend) FRedo.clear();
     if (Result.SurfaceChanged) ++FRevision;
     FForm = std::move(Form);
     return Result;
 }
+
+// A page that has not seen a component's latest change would undo it unseen: its change is
+// refused, naming what changed, and the page reloads those components.
+void TDesigner::RefuseStale(const TTextDiff& Diff) const {
+    if (!FBase) return;
+    std::vector<std::string> stale;
+    for (const auto* names : {&Diff.Changed, &Diff.Removed})
+        for (const std::string& name : *names)
+            if (const auto found = FChangedAt.find(name);
+                found != FChangedAt.end() && found->second > *FBase)
+                stale.push_back(name);
+    if (stale.empty()) return;
+    std::string message;
+    for (const std::string& name : stale) message += (message.empty() ? "" : ", ") + name;
+    message += stale.size() == 1 ? " was" : " were";
+    message += " changed in another page since this page last heard of the form: nothing was "
+               "changed; the page now shows the form as it is";
+    throw EStaleChange(std::move(message), std::move(stale));
+}
+
+std::vector<std::string> TDesigner::ChangedSince(int64_t Version) const {
+    std::vector<std::string> names;
+    for (const auto& [name, version] : FChangedAt)
+        if (version > Version) names.push_back(name);
+    return names;
+}
+
+TDesigner::TBasedOn::TBasedOn(TDesigner& Designer, std::optional<int64_t> Base)
+    : FDesigner(Designer) {
+    FDesigner.FBase = Base;
+}
+
+TDesigner::TBasedOn::~TBasedOn() { FDesigner.FBase.reset(); }
 
 TChange TDesigner::Create(const std::string& ClassName, const std::string& ParentName,
                           int32_t Left, int32_t Top) {
@@ -545,8 +585,7 @@ TChange TDesigner::Reparent(const std::string& Name, const std::string& ParentNa
 
 TChange TDesigner::Reorder(const std::string& Name, TOrder Where) {
     const std::string name = FindDesigned(*FForm, Name).Name();
-    FRedo.clear();
-    TChange result = ApplyText(ReorderObject(FText, FObjects, name, Where), &FUndo);
+    TChange result = ApplyText(ReorderObject(FText, FObjects, name, Where), TStepKind::Change);
     result.Component = name;
     return result;
 }
@@ -610,8 +649,7 @@ TChange TDesigner::Paste(const std::string& Fragment, const std::string& ParentN
     std::vector<std::string> created;
     const std::string text =
         InsertFragment(FText, FObjects, Fragment, parent, Dx, Dy, taken, created);
-    FRedo.clear();
-    TChange result = ApplyText(text, &FUndo);
+    TChange result = ApplyText(text, TStepKind::Change);
     result.Created = std::move(created);
     result.Component = result.Created.empty() ? std::string() : result.Created.front();
     return result;
@@ -621,23 +659,23 @@ TChange TDesigner::Change(const std::function<std::string(TForm& Form)>& Edit, b
     return Apply(Edit, Amend);
 }
 
-TChange TDesigner::Step(std::vector<TStep>& From, std::vector<TStep>& To) {
+TChange TDesigner::Step(std::vector<TStep>& From, TStepKind Kind) {
     const TStep step = From.back();
     std::string text = FText;
     text.replace(step.At, step.Length, step.Text);
-    TChange result = ApplyText(text, &To);
+    TChange result = ApplyText(text, Kind);
     From.pop_back();
     return result;
 }
 
 TChange TDesigner::Undo() {
     if (FUndo.empty()) throw Exception("there is nothing to undo");
-    return Step(FUndo, FRedo);
+    return Step(FUndo, TStepKind::Undo);
 }
 
 TChange TDesigner::Redo() {
     if (FRedo.empty()) throw Exception("there is nothing to redo");
-    return Step(FRedo, FUndo);
+    return Step(FRedo, TStepKind::Redo);
 }
 
 void TDesigner::Save(bool Overwrite) {
@@ -654,8 +692,7 @@ void TDesigner::Save(bool Overwrite) {
 TChange TDesigner::Recover() {
     if (FRecovery.empty()) throw Exception("there are no unsaved changes to recover");
     const std::string text = wb::ReadFormFileText(FRecovery);
-    FRedo.clear();
-    TChange result = ApplyText(text, &FUndo);
+    TChange result = ApplyText(text, TStepKind::Change);
     FRecovery.clear();
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,18 @@ public:
     using wb::Exception::Exception;
 };
 
+// A change made on a view of the form that is older than the components it touches: another
+// page changed them after the version the change was based on. Changed names them.
+class EStaleChange : public wb::Exception {
+public:
+    EStaleChange(std::string Message, std::vector<std::string> Changed)
+        : wb::Exception(std::move(Message)), FChanged(std::move(Changed)) {}
+    const std::vector<std::string>& Changed() const { return FChanged; }
+
+private:
+    std::vector<std::string> FChanged;
+};
+
 // A form being designed: the designer host's side of a design session, without any user
 // interface. Every component is marked as being designed.
 //
@@ -90,6 +103,26 @@ public:
     // Rises with every change of the form's text, undo and redo included: what was worked out
     // from the form at one version (a page the browser measured) holds while it is current.
     int64_t Version() const { return FVersion; }
+    // The components that a change (undo and redo included) touched or removed after Version:
+    // what a page that last heard of the form at Version has not seen. Each component keeps
+    // the version it last changed at, so this costs a look at every name the form has had.
+    std::vector<std::string> ChangedSince(int64_t Version) const;
+
+    // While it lives, changes are taken as made on a view of the form at version Base (the
+    // version a page last heard of): one that touches or removes a component changed after
+    // Base is refused with EStaleChange, and the form, undo and redo stay as they were. A
+    // change to other components goes through. Undo and redo are changes like any other: a
+    // page that has not seen the last step cannot take it back.
+    class TBasedOn {
+    public:
+        TBasedOn(TDesigner& Designer, std::optional<int64_t> Base);
+        ~TBasedOn();
+        TBasedOn(const TBasedOn&) = delete;
+        TBasedOn& operator=(const TBasedOn&) = delete;
+
+    private:
+        TDesigner& FDesigner;
+    };
 
     // Drops a new component of the palette class ClassName into the container ParentName
     // (the form's name for the form) at Left, Top in the container; a non-visual component
@@ -167,14 +200,23 @@ private:
         std::string Text;
     };
 
+    // What a change does with the steps of undo and redo.
+    enum class TStepKind {
+        Change,  // a new step of undo; what could be made again is forgotten
+        Amend,   // joins the last step of undo; the same
+        Undo,    // the step taken back becomes a step of redo
+        Redo,    // the step made again becomes a step of undo
+    };
+
     template <class Edit>
     TChange Apply(const Edit& edit, bool Amend = false);
-    TChange ApplyText(const std::string& Text, std::vector<TStep>* Steps);
+    TChange ApplyText(const std::string& Text, TStepKind Kind);
     TChange Commit(std::string Text, std::unique_ptr<wb::TForm> Form, TChange Result,
-                   std::vector<TStep>* Steps, bool Amend = false);
+                   TStepKind Kind);
+    void RefuseStale(const TTextDiff& Diff) const;
     void Record(std::vector<TStep>& Steps, const std::string& Text, bool Amend);
     std::unique_ptr<wb::TForm> Read(const std::string& text) const;
-    TChange Step(std::vector<TStep>& From, std::vector<TStep>& To);
+    TChange Step(std::vector<TStep>& From, TStepKind Kind);
 
     std::string FFileName;
     std::unique_ptr<wb::TForm> FForm;
@@ -189,6 +231,9 @@ private:
     std::vector<TStep> FRedo;
     int64_t FRevision = 1;
     int64_t FVersion = 1;
+    // The version at which each component (by name) last changed or went.
+    std::map<std::string, int64_t> FChangedAt;
+    std::optional<int64_t> FBase;
 };
 
 // The component of that name in Form (without regard to case), or the form itself; raises

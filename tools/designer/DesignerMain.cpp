@@ -1,6 +1,6 @@
 // wbforms-design FORM [--port N]: the designer, served on 127.0.0.1 until it is interrupted.
-// `wbforms design` runs this program: the wbforms command is linked statically, and the HTTP
-// server library is available as a shared library only.
+// `wbforms design` runs this program, so that the statically linked wbforms command, which a
+// CGI server starts for every request, carries neither the designer's page nor its server.
 #include <pthread.h>
 #include <signal.h>
 
@@ -82,15 +82,17 @@ int Run(const wbforms_designer::TDesignArguments& parsed) {
     try {
         wbforms_designer::TDesigner designer(parsed.FormFile);
         wbforms_designer::TDesignApi api(designer, wbforms_designer::PaintPreviewPng);
-        wbforms_designer::TDesignServer server(api);
-        const int port = parsed.PortGiven ? server.Bind(parsed.Port)
-                                          : server.BindFrom(parsed.Port, kPortsToTry);
+        wbforms_designer::TDesignServer server(api, designer.FileName());
+        if (parsed.PortGiven)
+            server.Bind(parsed.Port);
+        else
+            server.BindFrom(parsed.Port, kPortsToTry);
         if (!designer.Recovery().empty())
             ReportError(designer.Recovery() +
                         " holds changes an earlier designer did not save: the designer's page "
                         "offers to recover them");
-        std::cout << "wbforms: designing " << parsed.FormFile << " at http://127.0.0.1:" << port
-                  << "/ (Ctrl+C ends)" << std::endl;
+        std::cout << "wbforms: designing " << parsed.FormFile << " at " << server.Address()
+                  << " (Ctrl+C ends)" << std::endl;
         {
             TStopOnSignal stop(server);
             server.Run();

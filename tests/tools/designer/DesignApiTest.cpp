@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <map>
 
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
@@ -167,6 +167,75 @@ TEST_F(DesignApiTest, ChangesAnswerWithWhatChangedAndRefusalsWithTheMessage) {
     EXPECT_EQ(saved["state"]["modified"], false);
 }
 
+// Two pages on one form. Page B last heard of the form before page A changed WbText1 (and
+// made and took back a step on the page, which B can redo): every change of B that touches
+// what A changed is refused with the names, and leaves the form, undo and redo as they were;
+// undo and redo from B would take back or make again A's steps unseen, and are refused alike.
+// A change of B to what A left alone goes through and brings along what B missed.
+TEST_F(DesignApiTest, RefusesChangesMadeOnAnOlderViewOfWhatTheyTouch) {
+    DropPagePanelText();
+    PostOk("/api/create",
+           {{"class", "TWbText"}, {"parent", "WbPanel1"}, {"left", 10}, {"top", 60}});
+    const json text = Component("WbText1");
+    const int64_t seen = Form()["state"]["version"];
+    const json resized = PostOk("/api/bounds", {{"name", "WbText1"}, {"left", 10}, {"top", 10},
+                                                {"width", 200}, {"height", 40}, {"base", seen}});
+    EXPECT_EQ(resized["change"]["elsewhere"], json::array()) << "A had seen everything";
+    const int64_t atA = resized["state"]["version"];
+    PostOk("/api/property",
+           {{"name", "WbPage1"}, {"property", "PageTitle"}, {"value", "A's"}, {"base", atA}});
+    PostOk("/api/undo", {{"base", atA + 1}});
+    const json before = Form();
+    ASSERT_EQ(before["state"]["canRedo"], true);
+
+    const struct {
+        const char* name;
+        const char* path;
+        json body;
+        json changed;
+    } cases[] = {
+        {"a move that sends the size B saw", "/api/bounds",
+         {{"name", "WbText1"}, {"left", 30}, {"top", 10}, {"width", text["width"]},
+          {"height", text["height"]}},
+         {"WbText1"}},
+        {"a nudge", "/api/nudge", {{"names", {"WbText2", "WbText1"}}, {"dx", 1}}, {"WbText1"}},
+        {"a property", "/api/property",
+         {{"name", "WbText1"}, {"property", "Font.Size"}, {"value", 4}},
+         {"WbText1"}},
+        {"a deletion", "/api/delete", {{"name", "WbPanel1"}}, {"WbText1"}},
+        {"undo of A's resize", "/api/undo", json::object(), {"WbText1"}},
+        {"redo of A's title", "/api/redo", json::object(), {"WbPage1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json body = c.body;
+        body["base"] = seen;
+        const THttpResponse refused = Post(c.path, body);
+        EXPECT_EQ(refused.Status, 409);
+        const json answer = json::parse(refused.Body);
+        EXPECT_EQ(answer["stale"], true);
+        EXPECT_EQ(answer["changed"], c.changed);
+        EXPECT_EQ(answer["error"], c.changed[0].get<std::string>() +
+                                       " was changed in another page since this page last "
+                                       "heard of the form: nothing was changed; the page now "
+                                       "shows the form as it is");
+        EXPECT_EQ(Form(), before);
+    }
+
+    const json moved =
+        PostOk("/api/nudge", {{"names", {"WbText2"}}, {"dx", 1}, {"base", seen}});
+    EXPECT_EQ(moved["change"]["elsewhere"], json({"WbPage1", "WbText1"}));
+    std::map<std::string, json> touched;
+    for (const json& component : moved["change"]["touched"]) touched[component["name"]] = component;
+    EXPECT_EQ(touched.size(), 3u);
+    EXPECT_EQ(touched["WbText1"]["width"], 200) << "as A left it";
+    EXPECT_EQ(touched["WbText2"]["left"], 11);
+    EXPECT_EQ(moved["change"]["repainted"], json({"WbPage1", "WbText1"}));
+
+    // A program that names no base is not asked what it saw.
+    EXPECT_EQ(Post("/api/delete", {{"name", "WbText1"}}).Status, 200);
+}
+
 TEST_F(DesignApiTest, TextsAreLatin1InTheFormAndUtf8OnTheWire) {
     DropPagePanelText();
     PostOk("/api/property",
@@ -290,40 +359,6 @@ TEST_F(DesignApiTest, ServesThePageThePaletteAndPreviews) {
     TDesignApi blind(FDesigner, nullptr);
     EXPECT_EQ(blind.Handle("GET", "/api/preview.png", "").Status, 404);
     EXPECT_EQ(json::parse(blind.Handle("GET", "/api/form", "").Body)["preview"], false);
-}
-
-// The live page names its pictures relative to itself (/api/html): they are the files beside the
-// form file, and nothing outside its directory, hidden or not a picture is served.
-TEST(DesignApiFiles, ServesThePicturesBesideTheFormFile) {
-    RegisterPackage();
-    const std::string directory = TempPath("beside");
-    ASSERT_EQ(std::system(("rm -rf " + directory + " && mkdir -p " + directory +
-                           "/images/.hidden && printf GIF89a-logo > " + directory +
-                           "/images/logo.gif && printf s3cr3t-bytes > " + directory +
-                           "/images/.hidden/a.gif && printf s3cr3t-bytes > " + directory +
-                           "/secret.txt && printf s3cr3t-bytes > " + directory + "/../wbforms_up.gif")
-                              .c_str()),
-              0);
-    TDesigner designer(directory + "/form.dfm");
-    TDesignApi api(designer, nullptr);
-
-    const THttpResponse logo = api.Handle("GET", "/api/images/logo.gif", "");
-    EXPECT_EQ(logo.Status, 200);
-    EXPECT_EQ(logo.ContentType, "image/gif");
-    EXPECT_EQ(logo.Body, "GIF89a-logo");
-
-    const struct {
-        const char* path;
-    } refused[] = {{"/api/images/missing.gif"}, {"/api/secret.txt"}, {"/api/../wbforms_up.gif"},
-                   {"/api/images/../../wbforms_up.gif"}, {"/api/images/.hidden/a.gif"},
-                   {"/api//images/logo.gif"}, {"/api/images/"}};
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.path);
-        const THttpResponse response = api.Handle("GET", c.path, "");
-        EXPECT_EQ(response.Status, 404);
-        EXPECT_EQ(response.Body.find("s3cr3t-bytes"), std::string::npos);
-    }
-    std::system(("rm -rf " + directory + " " + directory + "/../wbforms_up.gif").c_str());
 }
 
 // Each control has a picture of its own size; the form and unknown names have none.

@@ -3,11 +3,26 @@
 // request, so holding an arrow key never piles up requests nor loses a press. What the server
 // answers while more changes wait is kept and handed on once they all are answered, so that a
 // late answer never takes back a move the page has already shown.
+//
+// Every request carries the run's access token, which the address the command printed holds
+// (and keeps holding: a reload finds it there). Every change carries the version of the form
+// the page last heard of: the server refuses one that touches what another page changed since,
+// and answers the others with what the page missed.
+
+export const token = new URLSearchParams(window.location.search).get('token') || '';
+
+// An address the page's pictures load from: an image sends no header, so the token goes along.
+export function withToken(url) {
+  return `${url}${url.includes('?') ? '&' : '?'}token=${encodeURIComponent(token)}`;
+}
+
+let seen = null;  // the version of the form this page last heard of
 
 export async function api(path, body) {
-  const options = body === undefined ? {} : {
+  const headers = { 'X-Wbforms-Token': token };
+  const options = body === undefined ? { headers } : {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    headers: { ...headers, 'Content-Type': 'application/json' },
     body: JSON.stringify(body),
   };
   const response = await fetch(path, options);
@@ -23,17 +38,22 @@ export async function api(path, body) {
     error.data = data;
     throw error;
   }
+  if (data && data.state && Number.isInteger(data.state.version)) seen = data.state.version;
   return data;
 }
 
 const waiting = [];   // {path, body, resolve, reject}
 let busy = false;
-let settled = { touched: new Map(), removed: new Set(), repainted: new Set(), state: null };
+const nothingSettled = () => ({
+  touched: new Map(), removed: new Set(), repainted: new Set(), elsewhere: new Set(), state: null,
+});
+let settled = nothingSettled();
 let onSettled = () => {};
 let onRefused = () => {};
 
-// Settled(changes) gets what the server answered once no change waits; refused(message) a
-// change the server refused (the page then shows the form as the server holds it).
+// Settled(changes) gets what the server answered once no change waits (changes.elsewhere: the
+// components another page changed); refused(message) a change the server refused (the page
+// then shows the form as the server holds it).
 export function listen(settledHandler, refusedHandler) {
   onSettled = settledHandler;
   onRefused = refusedHandler;
@@ -54,13 +74,20 @@ function keep(answer) {
     settled.removed.add(name);
   }
   for (const name of change.repainted || []) settled.repainted.add(name);
+  for (const name of change.elsewhere || []) settled.elsewhere.add(name);
   settled.state = answer.state || settled.state;
 }
 
 function handOn() {
   const done = settled;
-  settled = { touched: new Map(), removed: new Set(), repainted: new Set(), state: null };
+  settled = nothingSettled();
   onSettled(done);
+}
+
+// A change refused because another page changed what it touches, as against a save that asks
+// first or a fit of a page measured before.
+function stale(error) {
+  return error.status === 409 && Array.isArray(error.data.changed);
 }
 
 // The document says whether changes are on their way, for the status line and for scripts that
@@ -89,12 +116,13 @@ async function pump() {
   while (waiting.length > 0) {
     const request = waiting.shift();
     try {
-      const answer = await api(request.path, request.body);
+      const body = seen === null ? request.body : { ...request.body, base: seen };
+      const answer = await api(request.path, body);
       keep(answer);
       request.resolve(answer);
     } catch (error) {
       request.reject(error);
-      if (error.status !== 409) onRefused(error.message);
+      if (error.status !== 409 || stale(error)) onRefused(error.message);
     }
   }
   showBusy(false);

@@ -30,15 +30,17 @@ function showState() {
   $('#recovery-file').textContent = state.recovery || '';
 }
 
-// The live view shows the page once the changes settle, not for each of them.
+// The live view shows the page once the changes settle, not for each of them. It loads from
+// the view address, which needs no token: it runs sandboxed and could not send one.
 let liveTimer = 0;
 let liveVersion = 0;
+let liveAddress = '';  // the view address: /api/view/KEY/
 function showLive() {
   clearTimeout(liveTimer);
   liveTimer = setTimeout(() => {
     liveVersion += 1;
-    if (!$('#live').classList.contains('collapsed'))
-      $('#live-frame').src = `/api/live.html?version=${liveVersion}`;
+    if (liveAddress && !$('#live').classList.contains('collapsed'))
+      $('#live-frame').src = `${liveAddress}live.html?version=${liveVersion}`;
   }, 150);
 }
 
@@ -53,7 +55,8 @@ function onSettled(changes) {
     return;
   }
   settle(changes);
-  if (changes.repainted.size) say(`Repainted ${[...changes.repainted].join(', ')}`);
+  if (changes.elsewhere.size) say(`Changed in another page: ${[...changes.elsewhere].join(', ')}`);
+  else if (changes.repainted.size) say(`Repainted ${[...changes.repainted].join(', ')}`);
 }
 
 // A refused change is taken back on the page: it shows the form as the server holds it.
@@ -257,6 +260,7 @@ async function start() {
   check.start();
   document.addEventListener('keydown', onKey);
   try {
+    liveAddress = (await api('/api/session')).view;
     setPages((await api('/api/palette')).pages);
     await reloadForm();
     setGrid(view.grid);

@@ -3,6 +3,7 @@
 import { form, formComponent, get, children, nonVisual, origin } from './state.js';
 import { selected } from './selection.js';
 import { paletteIcon } from './palette.js';
+import { withToken } from './connection.js';
 
 const $ = (selector) => document.querySelector(selector);
 const boxes = new Map();  // name -> element
@@ -161,7 +162,7 @@ async function paint(name) {
     return;
   }
   const image = new Image();
-  image.src = `/api/picture/${encodeURIComponent(name)}.png?version=${version}`;
+  image.src = withToken(`/api/picture/${encodeURIComponent(name)}.png?version=${version}`);
   try {
     await image.decode();
   } catch {
