@@ -8,6 +8,7 @@
 #include "Command.h"
 #include "check/Departures.h"
 #include "check/FormFit.h"
+#include "check/Interrupts.h"
 #include "check/PageMeasure.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
@@ -90,11 +91,9 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
 
 int Report(const TArguments& parsed, const std::vector<wbcheck::TMeasure>& measures) {
     const auto departures = wbcheck::FindDepartures(measures, parsed.Tolerance);
-    if (parsed.Json)
-        std::cout << wbcheck::MeasuresAsJson(measures, parsed.Tolerance);
-    else
-        std::cout << wbcheck::DescribeDepartures(departures);
-    std::cout.flush();
+    const std::string text = parsed.Json ? wbcheck::MeasuresAsJson(measures, parsed.Tolerance)
+                                         : wbcheck::DescribeDepartures(departures);
+    if (!WriteStandardOutput(text)) return kBadInput;
     return departures.empty() ? kSuccess : kBadInput;
 }
 
@@ -102,8 +101,7 @@ int Fit(const TArguments& parsed, const wb::TFormFile& file, wb::TWbCustomContai
         const wbcheck::TBrowser& browser) {
     const auto result = wbcheck::FitAll(
         root, [&] { return wbcheck::MeasurePage(root, browser); }, parsed.Tolerance);
-    std::cout << result.Report;
-    std::cout.flush();
+    if (!WriteStandardOutput(result.Report)) return kBadInput;
     file.Save(parsed.Output);
     ReportWritten(parsed.Output, "the form, fitted");
     return result.Agrees ? kSuccess : kBadInput;
@@ -112,6 +110,7 @@ int Fit(const TArguments& parsed, const wb::TFormFile& file, wb::TWbCustomContai
 int Run(const std::vector<std::string>& args) {
     const TArguments parsed = ParseArguments(args);
     const wb::TWbPackageRun package;
+    const wbcheck::TInterruptGuard interrupts;
     try {
         const wbcheck::TBrowser browser(parsed.Browser);
         const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
@@ -119,9 +118,14 @@ int Run(const std::vector<std::string>& args) {
         try {
             if (parsed.Fit) return Fit(parsed, file, root, browser);
             return Report(parsed, wbcheck::MeasurePage(root, browser));
+        } catch (const wbcheck::EInterrupted&) {
+            throw;
         } catch (const wb::Exception& e) {
             throw wb::Exception(file.FileName() + ": " + e.Message());
         }
+    } catch (const wbcheck::EInterrupted& e) {
+        // The browser is gone and the temporary files are removed by now.
+        wbcheck::TInterruptGuard::EndBy(e);
     } catch (const wb::Exception& e) {
         ReportError(e.Message());
         return kBadInput;

@@ -36,6 +36,10 @@ struct Command {
 // Writes "wbforms: " and the message to standard error.
 void ReportError(const std::string& Message);
 
+// Writes Text to standard output and flushes it; reports a failure (a full disk, a closed pipe)
+// and returns false.
+bool WriteStandardOutput(std::string_view Text);
+
 // A word of the command line that is no option the command knows: its form file, given once.
 // Throws UsageError for an unknown option or a second form file.
 void TakeFormFile(const std::string& Word, std::string& FormFile);

@@ -91,12 +91,7 @@ int Run(const std::vector<std::string>& args) {
                                                    " palette bitmaps, 32 x 32 pixels each");
     }
     const std::string text = Listing(palette);
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-        ReportError("cannot write to standard output");
-        return kBadInput;
-    }
-    return kSuccess;
+    return WriteStandardOutput(text) ? kSuccess : kBadInput;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The wbforms command: one subcommand per task on form files and pictures.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -15,6 +18,16 @@
 namespace wbforms_cli {
 
 void ReportError(const std::string& Message) { std::cerr << "wbforms: " << Message << '\n'; }
+
+bool WriteStandardOutput(std::string_view Text) {
+    std::cout.flush();
+    errno = 0;
+    if (std::fwrite(Text.data(), 1, Text.size(), stdout) == Text.size() && std::fflush(stdout) == 0)
+        return true;
+    ReportError(std::string("cannot write to standard output") +
+                (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+    return false;
+}
 
 bool WriteOutputFile(const std::string& FileName, std::string_view Bytes) {
     try {
@@ -59,20 +72,28 @@ const Command* const kCommands[] = {
     &kCheckCommand,
 };
 
-void PrintUsage(std::ostream& out) {
-    out << "usage: wbforms COMMAND [ARGS...]\n"
-           "\n"
-           "Pages laid out at pixel positions, rendered as HTML 3.2.\n"
-           "\n"
-           "Commands:\n";
+std::string Usage() {
+    std::string usage =
+        "usage: wbforms COMMAND [ARGS...]\n"
+        "\n"
+        "Pages laid out at pixel positions, rendered as HTML 3.2.\n"
+        "\n"
+        "Commands:\n";
     for (const Command* command : kCommands)
-        if (command != nullptr) out << "  " << command->Name << "\t" << command->Summary << '\n';
-    out << "  help\tshow the usage of wbforms or of one command\n"
+        if (command != nullptr)
+            usage += std::string("  ") + command->Name + "\t" + command->Summary + '\n';
+    return usage +
+           "  help\tshow the usage of wbforms or of one command\n"
            "\n"
            "Run 'wbforms help COMMAND' (or 'wbforms COMMAND --help') for the usage of a command,\n"
            "'wbforms --version' for the version. Commands that write files say on standard error\n"
            "what they wrote; render, format and cgi write their output to standard output only.\n";
 }
+
+void PrintUsage(std::ostream& out) { out << Usage(); }
+
+// What --help and --version print: success only once it is written.
+int Answer(std::string_view Text) { return WriteStandardOutput(Text) ? kSuccess : kBadInput; }
 
 const Command* FindCommand(const std::string& name) {
     for (const Command* command : kCommands)
@@ -100,17 +121,13 @@ int Help(const std::vector<std::string>& args) {
         PrintUsage(std::cerr);
         return kUsageError;
     }
-    if (args.empty() || args[0] == "help") {
-        PrintUsage(std::cout);
-        return kSuccess;
-    }
+    if (args.empty() || args[0] == "help") return Answer(Usage());
     const Command* command = FindCommand(args[0]);
     if (command == nullptr) {
         ReportUnknownCommand(args[0]);
         return kUsageError;
     }
-    std::cout << command->Usage;
-    return kSuccess;
+    return Answer(command->Usage);
 }
 
 int Dispatch(const std::vector<std::string>& args) {
@@ -120,20 +137,14 @@ int Dispatch(const std::vector<std::string>& args) {
     }
     if (args[0] == "--help" || args[0] == "-h") return Help({});
     if (args[0] == "help") return Help({args.begin() + 1, args.end()});
-    if (args[0] == "--version") {
-        std::cout << "wbforms " << WBFORMS_VERSION << '\n';
-        return kSuccess;
-    }
+    if (args[0] == "--version") return Answer(std::string("wbforms ") + WBFORMS_VERSION + "\n");
     const Command* command = FindCommand(args[0]);
     if (command == nullptr) {
         ReportUnknownCommand(args[0]);
         return kUsageError;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
-        std::cout << command->Usage;
-        return kSuccess;
-    }
+    if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) return Answer(command->Usage);
     try {
         return command->Run(rest);
     } catch (const UsageError& e) {

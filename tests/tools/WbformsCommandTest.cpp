@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,15 +50,17 @@ std::string TempPath(const std::string& name) {
 }
 
 // Runs the command; Shell comes first, in the same shell (a limit set with ulimit, say).
-TRun Wbforms(const std::vector<std::string>& args, const std::string& Shell = "") {
+// Standard output goes to Output when it is given (a device), else it is read.
+TRun Wbforms(const std::vector<std::string>& args, const std::string& Shell = "",
+             const std::string& Output = "") {
     std::string command = Shell + Quote(WBFORMS_COMMAND);
     for (const auto& arg : args) command += " " + Quote(arg);
-    const std::string out = TempPath("out"), err = TempPath("err");
+    const std::string out = Output.empty() ? TempPath("out") : Output, err = TempPath("err");
     command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
     const int raw = std::system(command.c_str());
     TRun run;
     run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.Out = Slurp(out);
+    run.Out = Output.empty() ? Slurp(out) : "";
     run.Err = Slurp(err);
     return run;
 }
@@ -214,6 +219,27 @@ TEST(Wbforms, ExitStatusAndMessages) {
         EXPECT_EQ(run.Status, c.status);
         EXPECT_EQ(run.Err.substr(0, c.errStart.size()), c.errStart);
         EXPECT_EQ(run.Out, "");
+    }
+}
+
+// What a command writes to standard output counts only once it is written: a full disk fails
+// the command, whatever it was asked.
+TEST(Wbforms, AnOutputThatCannotBeWrittenFailsTheCommand) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--version"},
+        {"help"},
+        {"help", "render"},
+        {"check", "--help"},
+        {"render", kExample},
+        {"format", kExample},
+        {"palette"},
+        {"check", kExample, "--json"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        const TRun run = Wbforms(args, "", "/dev/full");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, "wbforms: cannot write to standard output: No space left on device\n");
     }
 }
 
@@ -406,6 +432,111 @@ TEST(WbformsCheck, ReportsWhatDepartsAndFitsItInTheBrowser) {
     EXPECT_EQ(fit.Out.find("Field: Size 40 -> "), 0u) << fit.Out;
     EXPECT_EQ(fit.Err, "wrote " + fitted + " (the form, fitted)\n");
     EXPECT_EQ(Wbforms({"check", fitted}).Status, 0);
+}
+
+// A page under test reaches nothing outside its own files, neither by its pictures nor by its
+// scripts, also on the machine's own addresses.
+TEST(WbformsCheck, ThePageReachesNothingButItsOwnFiles) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 16), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string origin = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string form = WriteTemp(
+        "reaching.dfm",
+        "object F: TForm\n"
+        "  object Pg: TWbPage\n"
+        "    Width = 300\n"
+        "    Height = 100\n"
+        "    Scripts.Strings = (\n"
+        "      '<SCRIPT>fetch(\"" + origin + "/fetch\");new Image().src=\"" + origin +
+            "/image\";</SCRIPT>')\n"
+        "    object Picture: TWbImage\n"
+        "      Width = 50\n"
+        "      Height = 50\n"
+        "      ImagePath = '" + origin + "/picture.gif'\n"
+        "    end\n"
+        "  end\n"
+        "end\n");
+    const TRun check = Wbforms({"check", form});
+    EXPECT_TRUE(check.Status == 0 || check.Status == 1) << check.Err;
+    EXPECT_EQ(accept(listener, nullptr, nullptr), -1) << "the page reached " << origin;
+    close(listener);
+}
+
+// The processes whose command line names Text (a browser's profile in a directory).
+std::vector<pid_t> ProcessesNaming(const std::string& Text) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string line = Slurp(entry.path() / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(Text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// Ctrl-C, a time limit's SIGTERM or a closed terminal end the browser the check started, with
+// everything it started, and remove the temporary files; the command then ends by the signal.
+TEST(WbformsCheck, ASignalEndsTheBrowserAndLeavesNoTemporaryFile) {
+    const std::string form = WriteTemp("endless.dfm",
+                                       "object F: TForm\n"
+                                       "  object Pg: TWbPage\n"
+                                       "    Width = 100\n"
+                                       "    Height = 100\n"
+                                       "    Scripts.Strings = (\n"
+                                       "      '<SCRIPT>for(;;){}</SCRIPT>')\n"
+                                       "  end\n"
+                                       "end\n");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string temporary = TempPath("tmp" + std::to_string(signal));
+        std::filesystem::remove_all(temporary);
+        std::filesystem::create_directory(temporary);
+        std::fflush(nullptr);
+        const pid_t command = fork();
+        if (command == 0) {
+            setenv("TMPDIR", temporary.c_str(), 1);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(WBFORMS_COMMAND, "wbforms", "check", form.c_str(), nullptr);
+            _exit(127);
+        }
+        size_t browsers = 0;
+        for (int waited = 0; waited < 2000 && browsers < 3; ++waited) {
+            browsers = ProcessesNaming(temporary).size();
+            usleep(10000);
+        }
+        ASSERT_GE(browsers, 3u) << "the browser did not start";
+        usleep(500000);  // the page's script is running
+        kill(command, signal);
+        int status = 0;
+        for (int waited = 0; waited < 1000 && waitpid(command, &status, WNOHANG) == 0; ++waited)
+            usleep(10000);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        for (int waited = 0; waited < 100 && !ProcessesNaming(temporary).empty(); ++waited)
+            usleep(10000);
+        EXPECT_EQ(ProcessesNaming(temporary), std::vector<pid_t>{}) << "the browser runs on";
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "temporary files are left";
+        kill(command, SIGKILL);
+        waitpid(command, nullptr, 0);
+        std::filesystem::remove_all(temporary);
+    }
+}
+
+// The page's file address holds any directory name: '#', '%' and blanks are written as %XX.
+TEST(WbformsCheck, MeasuresInATemporaryDirectoryOfAnyName) {
+    const std::string temporary = TempPath("a #b %41 c");
+    std::filesystem::create_directory(temporary);
+    const TRun check = Wbforms({"check", kExample}, "TMPDIR=" + Quote(temporary) + " ");
+    EXPECT_EQ(check.Status, 0) << check.Out << check.Err;
+    std::filesystem::remove_all(temporary);
 }
 
 TEST(WbformsCheck, WrongCommandLinesAndUnmeasurablePages) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "check/Interrupts.h"
 #include "wbforms/host/Exception.h"
 
 namespace wbcheck {
@@ -63,28 +65,59 @@ private:
     std::string FPath;
 };
 
+// The address of a file: every byte of its path that is not a letter, a digit, '-', '.', '_',
+// '~' or '/' written as %XX, so that '#', '%', '?' and blanks in a directory name stay part of
+// the path.
+std::string FileAddress(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (const char c : fs::absolute(path).string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("-._~/", c) != nullptr) {
+            address += c;
+        } else {
+            address += '%';
+            address += kHex[byte >> 4];
+            address += kHex[byte & 0x0F];
+        }
+    }
+    return address;
+}
+
+// The page under test reaches nothing outside its own files: every address goes to a proxy on
+// a port nobody listens on (the loopback addresses too, which chromium would otherwise reach
+// directly), no name is looked up, and no UDP leaves outside that proxy. The browser's sandbox
+// guards the machine from the page wherever it can run: not for root, which it refuses.
 std::vector<std::string> BrowserArguments(const std::string& browser, const std::string& profile,
                                           const std::string& file) {
-    return {browser,
-            "--headless",
-            "--no-sandbox",
-            "--disable-gpu",
-            "--no-first-run",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-            "--force-device-scale-factor=1",
-            "--window-size=1600,1200",
-            "--user-data-dir=" + profile,
-            "--dump-dom",
-            "file://" + fs::absolute(file).string()};
+    std::vector<std::string> arguments{
+        browser,
+        "--headless",
+        "--proxy-server=socks5://127.0.0.1:9",
+        "--proxy-bypass-list=<-loopback>",
+        "--host-resolver-rules=MAP * ~NOTFOUND",
+        "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
+        "--disable-gpu",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--force-device-scale-factor=1",
+        "--window-size=1600,1200",
+        "--user-data-dir=" + profile,
+        "--dump-dom",
+        FileAddress(file),
+    };
+    if (::geteuid() == 0) arguments.insert(arguments.begin() + 1, "--no-sandbox");
+    return arguments;
 }
 
 // The browser's process, in a process group of its own so that it and every helper it starts
 // end together.
 class TBrowserProcess {
 public:
-    TBrowserProcess(const std::vector<std::string>& args) {
+    // The browser keeps its own temporary files in Temporary, which its owner removes.
+    TBrowserProcess(const std::vector<std::string>& args, const std::string& Temporary) {
         int out[2];
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0) throw Failure("cannot create a pipe");
@@ -94,9 +127,12 @@ public:
             throw Failure("cannot create a pipe");
         }
         FPid = ::fork();
-        if (FPid == 0) StartChild(args, out[1], err[1]);
+        if (FPid == 0) StartChild(args, Temporary, out[1], err[1]);
         // Both sides set the group, so that no kill can come before it exists.
-        if (FPid > 0) ::setpgid(FPid, FPid);
+        if (FPid > 0) {
+            ::setpgid(FPid, FPid);
+            WatchGroup(FPid);
+        }
         ::close(out[1]);
         ::close(err[1]);
         FOut = out[0];
@@ -111,14 +147,17 @@ public:
         if (FPid > 0) {
             ::kill(-FPid, SIGKILL);
             if (!FReaped) ::waitpid(FPid, nullptr, 0);
+            ForgetGroup(FPid);
         }
     }
     TBrowserProcess(const TBrowserProcess&) = delete;
     TBrowserProcess& operator=(const TBrowserProcess&) = delete;
 
     // Reads the output until the browser closes it or the deadline passes; false on timeout.
+    // Raises EInterrupted when a signal ended the browser.
     bool ReadUntil(std::chrono::steady_clock::time_point deadline) {
         while (FOut >= 0 || FErr >= 0) {
+            ThrowIfInterrupted();
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
@@ -152,8 +191,10 @@ private:
         return wb::Exception(what + ": " + std::strerror(errno));
     }
 
-    [[noreturn]] static void StartChild(const std::vector<std::string>& args, int out, int err) {
+    [[noreturn]] static void StartChild(const std::vector<std::string>& args,
+                                        const std::string& temporary, int out, int err) {
         ::setpgid(0, 0);
+        ::setenv("TMPDIR", temporary.c_str(), 1);
         ::dup2(out, 1);
         ::dup2(err, 2);
         std::vector<char*> argv;
@@ -220,13 +261,15 @@ TBrowser::TBrowser(const std::string& Path, int TimeoutMs) : FTimeoutMs(TimeoutM
 }
 
 std::string TBrowser::DumpDom(const std::string& HtmlFile) const {
+    ThrowIfInterrupted();
     const TTempDir profile;
-    TBrowserProcess browser(BrowserArguments(FPath, profile.Path(), HtmlFile));
+    TBrowserProcess browser(BrowserArguments(FPath, profile.Path(), HtmlFile), profile.Path());
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(FTimeoutMs);
     if (!browser.ReadUntil(deadline))
         throw wb::Exception(FPath + ": the page did not load within " +
                             Seconds(FTimeoutMs) + " s");
+    ThrowIfInterrupted();
     const int status = browser.Wait();
     if (status == 127) throw wb::Exception(FPath + ": the browser cannot be started");
     if (status < 0)

@@ -1,9 +1,13 @@
 #include "check/PageMeasure.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,8 +54,10 @@ void Collect(wb::TWbCustomContainer& container, const TBox& at, std::vector<TMea
 // A probe copies the cell's content into a cell of the designed width in a table of its own:
 // the browser widens it to what the content cannot do without and makes it as high as the
 // content is at that width. For the fields it changes the property being fitted and searches
-// the largest value whose cell fits the designed box. Each label's figures end with ';': cell,
-// table, content and probe separated by '|', each numbers separated by blanks or '-' for none.
+// the largest value whose cell fits the designed box, up to M. Each label's figures end with
+// ';': cell, table, content and probe separated by '|', each numbers separated by blanks or '-'
+// for none. They are left in the DIV whose id is I, a name made for this page alone, so that no
+// element the page brings itself can pass for them.
 constexpr const char* kScript = R"(
 function R(e){if(!e)return null;var b=e.getBoundingClientRect();return[b.left,b.top,b.width,b.height];}
 function C(e){if(!e)return null;var x0=1e9,y0=1e9,x1=-1e9,y1=-1e9;
@@ -69,7 +75,7 @@ function N(td,w,a,v){P.innerHTML='<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=0><T
 var c=P.getElementsByTagName("TD")[0];c.innerHTML=td.innerHTML;
 var f=c.querySelector("input,textarea,select");if(a&&f)f.setAttribute(a,v);
 var b=c.getBoundingClientRect();return[b.width,b.height];}
-function L(td,w,a,d,lim){var lo=0,hi=2000;while(lo<hi){var m=(lo+hi+1)>>1;
+function L(td,w,a,d,lim){var lo=0,hi=M;while(lo<hi){var m=(lo+hi+1)>>1;
 if(N(td,w,a,m)[d]<=lim+0.001)lo=m;else hi=m-1;}return lo;}
 function F(td,k,w,h){if(k==1){var s=L(td,w,"size",0,w);return[s>0&&N(td,w,"size",s)[1]<=h+0.001?s:0,0];}
 if(k==2)return[L(td,w,"cols",0,w),L(td,w,"rows",1,h)];if(k==3)return[L(td,w,"size",1,h),0];return[0,0];}
@@ -79,7 +85,7 @@ out.push([S(R(td)),S(R(document.getElementById("wbt"+i))),S(C(td))]);}
 document.body.appendChild(P);
 for(var i=0;i<D.length;i++){var td=document.getElementById("wbc"+i);
 out[i].push(td?S(N(td,D[i][0]).concat(F(td,D[i][2],D[i][0],D[i][1]))):"-");}
-P.innerHTML="";var d=document.createElement("DIV");d.id="wbmeasure";
+P.innerHTML="";var d=document.createElement("DIV");d.id=I;
 d.textContent=out.map(function(o){return o.join("|");}).join(";")+";";document.body.appendChild(d);
 )";
 
@@ -91,7 +97,7 @@ std::string Script(const TMeasuringPage& page) {
         if (byLabel.size() <= static_cast<size_t>(label)) byLabel.resize(label + 1, nullptr);
         byLabel[label] = &page.Components[i];
     }
-    std::string data = "var D=[";
+    std::string data = "var I=\"" + page.FiguresId + "\",M=" + std::to_string(kLargestFit) + ",D=[";
     for (const TMeasure* m : byLabel) {
         const int kind = m == nullptr ? 0 : static_cast<int>(FitKind(m->Component));
         data += m == nullptr ? "[0,0,0]," : "[" + std::to_string(int(m->Designed.W)) + "," +
@@ -111,14 +117,36 @@ void InsertScript(std::string& html, const std::string& script) {
 // The figures of one label: cell, table, content, probe; each empty when there is none.
 using TFigures = std::array<std::vector<double>, 4>;
 
+[[noreturn]] void Unreadable() {
+    throw wb::Exception("the browser gave a measurement that cannot be read");
+}
+
+// Every figure is a finite number of pixels that a page can have.
 std::vector<double> Numbers(const std::string& text) {
     std::vector<double> numbers;
     if (text == "-") return numbers;
     std::istringstream in(text);
     double value = 0;
-    while (in >> value) numbers.push_back(value);
-    if (!in.eof() || numbers.empty()) throw wb::Exception("the browser gave a measurement that cannot be read");
+    while (in >> value) {
+        if (!std::isfinite(value) || std::fabs(value) > kLargestFigure) Unreadable();
+        numbers.push_back(value);
+    }
+    if (!in.eof() || numbers.empty()) Unreadable();
     return numbers;
+}
+
+// A width and a height are never negative; what the probe found to fit is a whole number up to
+// the largest the script tries.
+void CheckSizes(const TFigures& figures) {
+    for (size_t k = 0; k < figures.size(); ++k) {
+        const std::vector<double>& f = figures[k];
+        if (f.empty()) continue;
+        if (f[2] < 0 || f[3] < 0) Unreadable();
+        if (k == 3 && (f[0] < 0 || f[1] < 0)) Unreadable();
+    }
+    if (const std::vector<double>& probe = figures[3]; !probe.empty())
+        for (const double fit : {probe[2], probe[3]})
+            if (fit > kLargestFit || fit != std::floor(fit)) Unreadable();
 }
 
 TFigures Split(const std::string& label) {
@@ -130,10 +158,9 @@ TFigures Split(const std::string& label) {
         if (i == figures.size()) break;
         figures[i++] = Numbers(part);
     }
-    const size_t sizes[] = {4, 4, 4, 4};
     for (size_t k = 0; k < figures.size(); ++k)
-        if (k >= i || (!figures[k].empty() && figures[k].size() != sizes[k]))
-            throw wb::Exception("the browser gave a measurement that cannot be read");
+        if (k >= i || (!figures[k].empty() && figures[k].size() != 4)) Unreadable();
+    CheckSizes(figures);
     return figures;
 }
 
@@ -142,8 +169,8 @@ std::optional<TBox> Box(const std::vector<double>& value, const std::vector<doub
     return TBox{value[0] - origin[0], value[1] - origin[1], value[2], value[3]};
 }
 
-std::vector<TFigures> ParseFigures(const std::string& dom) {
-    const std::string start = "<div id=\"wbmeasure\">";
+std::vector<TFigures> ParseFigures(const std::string& dom, const std::string& id) {
+    const std::string start = "<div id=\"" + id + "\">";
     const auto from = dom.find(start);
     const auto to = from == std::string::npos ? from : dom.find("</div>", from);
     if (to == std::string::npos)
@@ -153,7 +180,7 @@ std::vector<TFigures> ParseFigures(const std::string& dom) {
     std::string label;
     while (std::getline(in, label, ';'))
         if (!in.eof()) figures.push_back(Split(label));
-    if (!label.empty()) throw wb::Exception("the browser gave a measurement that cannot be read");
+    if (!label.empty()) Unreadable();
     return figures;
 }
 
@@ -183,10 +210,25 @@ std::string WriteTempPage(const std::string& html) {
     return name;
 }
 
+// 128 bits from the system's random source.
+std::string FiguresId() {
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        throw wb::Exception(std::string("cannot draw a random name: ") + std::strerror(errno));
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id = "wbmeasure-";
+    for (const unsigned char byte : bytes) {
+        id += kHex[byte >> 4];
+        id += kHex[byte & 0x0F];
+    }
+    return id;
+}
+
 }  // namespace
 
 TMeasuringPage WriteMeasuringPage(wb::TWbCustomContainer& Root) {
     TMeasuringPage page;
+    page.FiguresId = FiguresId();
     TMeasure& root = page.Components.emplace_back();
     root.Component = &Root;
     root.Designed = {0, 0, double(Root.Width()), double(Root.Height())};
@@ -207,7 +249,7 @@ TMeasuringPage WriteMeasuringPage(wb::TWbCustomContainer& Root) {
 }
 
 void ReadMeasurement(const std::string& Dom, TMeasuringPage& Page) {
-    const std::vector<TFigures> figures = ParseFigures(Dom);
+    const std::vector<TFigures> figures = ParseFigures(Dom, Page.FiguresId);
     if (Page.Labels.empty() || Page.Labels[0] < 0 ||
         static_cast<size_t>(Page.Labels[0]) >= figures.size() ||
         figures[Page.Labels[0]][1].empty())

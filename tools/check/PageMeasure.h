@@ -43,15 +43,25 @@ struct TMeasure {
 // children in their containers' order, depth first.
 std::vector<TMeasure> MeasurePage(wb::TWbCustomContainer& Root, const TBrowser& Browser);
 
+// The largest figure of a page, in pixels, and the largest Size, Columns, Rows or ListSize the
+// measuring script tries: figures beyond them did not come from it.
+inline constexpr double kLargestFigure = 1e7;
+inline constexpr int kLargestFit = 2000;
+
 // The pieces of MeasurePage, for tests: the page with its cells labelled and the measuring
 // script in it, and the reading of the document the browser gives back.
 struct TMeasuringPage {
     std::string Html;
+    // The id of the element the script leaves its figures in: drawn anew for every page.
+    std::string FiguresId;
     std::vector<TMeasure> Components;
     // The label of each component in Components, -1 for one without a cell.
     std::vector<int> Labels;
 };
 TMeasuringPage WriteMeasuringPage(wb::TWbCustomContainer& Root);
+// Reads the figures from the element with Page.FiguresId; raises wb::Exception when there is
+// none, or when a figure is no number of pixels a page can have (not finite, a negative size, a
+// fit that is no whole number from 0 to kLargestFit).
 void ReadMeasurement(const std::string& Dom, TMeasuringPage& Page);
 
 }  // namespace wbcheck

@@ -38,18 +38,20 @@ void CheckFigures(const std::string& figures) {
 TMeasuringPage Measured(wb::TWbPage& page, const std::string& figures) {
     CheckFigures(figures);
     TMeasuringPage measured = wbcheck::WriteMeasuringPage(page);
-    wbcheck::ReadMeasurement("<div id=\"wbmeasure\">" + figures + "</div>", measured);
+    wbcheck::ReadMeasurement("<div id=\"" + measured.FiguresId + "\">" + figures + "</div>",
+                             measured);
     return measured;
 }
 
 // After the measuring script's own, so that the figures are there when it runs.
 constexpr const char* kHandOver =
-    "<SCRIPT>addEventListener(\"load\",function(){var d=document.getElementById(\"wbmeasure\");"
+    "<SCRIPT>addEventListener(\"load\",function(){var d=document.getElementById(\"FIGURES\");"
     "if(!d)return;d.style.display=\"none\";parent.postMessage({wbformsMeasure:d.textContent,"
     "version:VERSION},\"*\");});</SCRIPT>";
 
-std::string HandOver(int64_t version) {
+std::string HandOver(const std::string& figuresId, int64_t version) {
     std::string script = kHandOver;
+    script.replace(script.find("FIGURES"), 7, figuresId);
     script.replace(script.find("VERSION"), 7, std::to_string(version));
     return script;
 }
@@ -72,9 +74,10 @@ std::string WhyNotFitted(const wb::TComponent& component,
 }  // namespace
 
 std::string LivePage(const TDesigner& Designer) {
-    std::string html = wbcheck::WriteMeasuringPage(PageOf(Designer.Form())).Html;
+    const wbcheck::TMeasuringPage page = wbcheck::WriteMeasuringPage(PageOf(Designer.Form()));
+    std::string html = page.Html;
     const auto body = html.rfind("</BODY>");
-    html.insert(body == std::string::npos ? html.size() : body, HandOver(Designer.Version()));
+    html.insert(body == std::string::npos ? html.size() : body, HandOver(page.FiguresId, Designer.Version()));
     return html;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -72,6 +73,36 @@ TEST(TBrowser, FailuresAreClearMessages) {
         SCOPED_TRACE(c.name);
         const std::string path = FakeBrowser(c.name, c.body);
         EXPECT_EQ(Failure(TBrowser(path), "page.html"), path + ": " + c.message);
+    }
+}
+
+// The page is kept off the network always, and in the browser's sandbox for every user but
+// root, which the sandbox refuses to run for.
+TEST(TBrowser, RunsThePageSandboxedAndOffTheNetwork) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the browser as root and as another user";
+    const std::string arguments = TempPath("arguments");
+    const std::string path =
+        FakeBrowser("records", "echo \"$@\" > '" + arguments + "'; echo '<html></html>'");
+    for (const uid_t user : {uid_t{0}, uid_t{54321}}) {
+        SCOPED_TRACE(user);
+        ::unlink(arguments.c_str());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (user != 0 && ::setuid(user) != 0) ::_exit(2);
+            ::_exit(TBrowser(path).DumpDom("/page.html").empty() ? 1 : 0);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::ifstream in(arguments);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line.find("--no-sandbox") != std::string::npos, user == 0) << line;
+        for (const char* closed : {"--proxy-server=socks5://127.0.0.1:9",
+                                   "--proxy-bypass-list=<-loopback>",
+                                   "--host-resolver-rules=MAP * ~NOTFOUND"})
+            EXPECT_NE(line.find(closed), std::string::npos) << line;
+        EXPECT_NE(line.find(" file:///page.html"), std::string::npos) << line;
     }
 }
 

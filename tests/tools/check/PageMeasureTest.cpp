@@ -21,8 +21,9 @@ struct MeasureTest : ::testing::Test {
         Place<wb::TWbTextInputField>(form, *panel, "Field", 10, 15, 120, 25);
     wb::TWbPanel* empty = Place<wb::TWbPanel>(form, *page, "Empty", 250, 30, 0, 40);
 
-    static std::string Dom(const std::string& figures) {
-        return "<html><body><table></table><div id=\"wbmeasure\">" + figures +
+    // The document the browser gives back with the figures in the page's own element.
+    static std::string Dom(const TMeasuringPage& page, const std::string& figures) {
+        return "<html><body><table></table><div id=\"" + page.FiguresId + "\">" + figures +
                "</div></body></html>";
     }
 };
@@ -53,8 +54,11 @@ TEST_F(MeasureTest, DesignedRectanglesAddUpTheContainerChainAndCellsAreLabelled)
     }
     EXPECT_NE(measuring.Html.find("<TD ID=\"wbc2\""), std::string::npos);
     // The script tells the probe each labelled box and what kind of fit it needs.
-    EXPECT_NE(measuring.Html.find("var D=[[400,300,0],[200,100,0],[120,25,1],];"),
+    EXPECT_NE(measuring.Html.find("var I=\"" + measuring.FiguresId +
+                                  "\",M=2000,D=[[400,300,0],[200,100,0],[120,25,1],];"),
               std::string::npos);
+    EXPECT_EQ(measuring.FiguresId.size(), std::string("wbmeasure-").size() + 32);
+    EXPECT_NE(WriteMeasuringPage(*page).FiguresId, measuring.FiguresId) << "drawn anew";
     EXPECT_LT(measuring.Html.find("<SCRIPT>"), measuring.Html.rfind("</BODY>"));
     EXPECT_EQ(measuring.Html.find("ID=\"wb", measuring.Html.find("</TABLE></BODY>")),
               std::string::npos);
@@ -62,7 +66,7 @@ TEST_F(MeasureTest, DesignedRectanglesAddUpTheContainerChainAndCellsAreLabelled)
 
 TEST_F(MeasureTest, FiguresAreReadRelativeToTheMeasuredTable) {
     TMeasuringPage measuring = WriteMeasuringPage(*page);
-    ReadMeasurement(Dom("-|8 8 400 301|-|-;"
+    ReadMeasurement(Dom(measuring, "-|8 8 400 301|-|-;"
                         "28 38 200 100|28 38 200 100|28 38 200 100|200 100 0 0;"
                         "38 53 125 25|-|38 53 125 21|125 25 13 0;"),
                     measuring);
@@ -78,23 +82,39 @@ TEST_F(MeasureTest, FiguresAreReadRelativeToTheMeasuredTable) {
     EXPECT_FALSE(c[3].Cell) << "a component without area has no cell";
 }
 
+// Figures come from the measuring script alone: an element the page brings itself is no
+// measurement, and no figure outside what a page can have reaches a conversion to a number of
+// pixels or to a property.
 TEST_F(MeasureTest, DocumentsWithoutUsableFiguresAreRefusedWithAMessage) {
+    const std::string agrees = "-|8 8 400 301|-|-;";
     const struct {
         const char* name;
-        std::string dom;
+        std::string figures;  // in the page's own element; "" for none
+        std::string dom;      // the rest of the document
         const char* message;
     } cases[] = {
-        {"page did not finish", "<html><body></body></html>", "did not finish loading"},
-        {"figures cut short", Dom("-|8 8 400 301|-|-;1 2 3 4|"), "cannot be read"},
-        {"a box of three numbers", Dom("-|8 8 400|-|-;"), "cannot be read"},
-        {"not a number", Dom("-|8 8 400 x|-|-;"), "cannot be read"},
-        {"no table for the page", Dom("-|-|-|-;"), "no table for Page"},
+        {"page did not finish", "", "", "did not finish loading"},
+        {"the page's own element of the old name", "",
+         "<div id=\"wbmeasure\">" + agrees + "</div>", "did not finish loading"},
+        {"figures cut short", "-|8 8 400 301|-|-;1 2 3 4|", "", "cannot be read"},
+        {"a box of three numbers", "-|8 8 400|-|-;", "", "cannot be read"},
+        {"not a number", "-|8 8 400 x|-|-;", "", "cannot be read"},
+        {"too large", "-|8 8 1e300 301|-|-;", "", "cannot be read"},
+        {"not finite", "-|8 8 inf 301|-|-;", "", "cannot be read"},
+        {"a negative width", "-|8 8 -400 301|-|-;", "", "cannot be read"},
+        {"a negative height needed", agrees + "1 2 3 4|-|-|200 -100 0 0;", "", "cannot be read"},
+        {"a fit of no whole number", agrees + "1 2 3 4|-|-|200 100 13.5 0;", "", "cannot be read"},
+        {"a fit past the largest tried", agrees + "1 2 3 4|-|-|200 100 65533 0;", "", "cannot be read"},
+        {"a negative fit", agrees + "1 2 3 4|-|-|200 100 0 -1;", "", "cannot be read"},
+        {"no table for the page", "-|-|-|-;", "", "no table for Page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TMeasuringPage measuring = WriteMeasuringPage(*page);
+        const std::string dom =
+            c.figures.empty() ? "<html><body>" + c.dom + "</body></html>" : Dom(measuring, c.figures);
         try {
-            ReadMeasurement(c.dom, measuring);
+            ReadMeasurement(dom, measuring);
             ADD_FAILURE() << "no exception";
         } catch (const wb::Exception& e) {
             EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();

@@ -114,7 +114,15 @@ TEST_F(LiveCheckTest, TheLivePageIsThePlainPageLabelledAndMeasured) {
     EXPECT_NE(live.Body.find("postMessage({wbformsMeasure:d.textContent,version:" +
                              std::to_string(FDesigner.Version()) + "}"),
               std::string::npos);
-    EXPECT_LT(live.Body.find("d.id=\"wbmeasure\""), live.Body.find("postMessage"));
+    // The figures are handed over from the element the measuring script made for this page.
+    const std::smatch id = [&] {
+        std::smatch match;
+        std::regex_search(live.Body, match, std::regex("var I=\"(wbmeasure-[0-9a-f]{32})\""));
+        return match;
+    }();
+    ASSERT_FALSE(id.empty());
+    EXPECT_LT(live.Body.find("document.getElementById(\"" + id[1].str() + "\")"),
+              live.Body.find("postMessage"));
     const std::string withoutScripts =
         std::regex_replace(live.Body, std::regex("<SCRIPT>[\\s\\S]*?</SCRIPT>"), "");
     const std::string plain =
@@ -159,10 +167,18 @@ TEST_F(LiveCheckTest, MeasurementsOfAnOlderPageOrNotFromTheScriptAreNotJudged) {
         {"no figures", {{"version", FDesigner.Version()}}, 400},
         {"not the script's", Measurement("<b>1 2 3 4</b>"), 422},
         {"unreadable", Measurement("1 2|;"), 422},
+        {"a fit past any Size",
+         Measurement("-|8 8 400 300|-|-;25.5 38 225 25|-|25.5 38 225 21|225 25 65533 0;"), 422},
+        {"a width past any page",
+         Measurement("-|8 8 400 300|-|-;25.5 38 225 25|-|25.5 38 225 21|1e300 25 0 0;"), 422},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Post("/api/measure", c.request).Status, c.status);
+        json fit = c.request;
+        fit["names"] = {"Field"};
+        EXPECT_EQ(Post("/api/fit", fit).Status, c.status);
+        EXPECT_EQ(Property("Field", "Size"), 25);
     }
 }
 
