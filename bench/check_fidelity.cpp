@@ -1,19 +1,21 @@
-// How exactly chromium reproduces designed layouts, before and after fitting, and what a check
-// costs. Random forms: texts, images and nested panels on the page, input forms holding every
-// kind of form control. Needs Debian's chromium on PATH (or its path as the third argument).
+// How exactly each browser engine reproduces designed layouts, before and after fitting for all
+// of them at once, and what a check costs. Random forms: texts, images and nested panels on the
+// page, input forms holding every kind of form control. Needs the engines' Debian packages
+// (chromium, firefox-esr, webkit2gtk-driver and xvfb).
 //
-//   check_fidelity [FORMS] [SEED] [BROWSER]
+//   check_fidelity [FORMS] [SEED] [ENGINES]      (6, 1 and all by default)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "check/BrowserRun.h"
+#include "check/Engine.h"
 #include "check/Departures.h"
 #include "check/FormFit.h"
 #include "check/PageMeasure.h"
@@ -171,41 +173,70 @@ Fidelity Score(const std::vector<wbcheck::TMeasure>& measures) {
     return f;
 }
 
-void Print(const char* when, const Fidelity& f) {
+void Print(const std::string& engine, const char* when, const Fidelity& f) {
     const double all = std::max(1, f.Components);
-    std::printf("  %-7s %3d of %3d components exact (%5.1f%%), %5.1f%% also as laid out, largest "
-                "deviation %.1f px\n",
-                when, f.Exact, f.Components, 100.0 * f.Exact / all, 100.0 * f.LaidOutExact / all,
-                f.Largest);
+    std::printf("  %-8s %-7s %3d of %3d components exact (%5.1f%%), %5.1f%% also as laid out, "
+                "largest deviation %.1f px\n",
+                engine.c_str(), when, f.Exact, f.Components, 100.0 * f.Exact / all,
+                100.0 * f.LaidOutExact / all, f.Largest);
+}
+
+void Add(Fidelity& total, const Fidelity& f) {
+    total.Components += f.Components;
+    total.Exact += f.Exact;
+    total.LaidOutExact += f.LaidOutExact;
+    total.Largest = std::max(total.Largest, f.Largest);
 }
 
 double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// A check of a 50-component page against the browser loading an empty page, side by side.
-void TimeCheck(FormMaker& maker, const wbcheck::TBrowser& browser) {
+std::vector<std::unique_ptr<wbcheck::TEngine>> Open(const std::vector<std::string>& names) {
+    std::vector<std::unique_ptr<wbcheck::TEngine>> engines;
+    for (const std::string& name : names) engines.push_back(wbcheck::OpenEngine(name));
+    return engines;
+}
+
+std::vector<wbcheck::TEngine*> Pointers(const std::vector<std::unique_ptr<wbcheck::TEngine>>& engines) {
+    std::vector<wbcheck::TEngine*> pointers;
+    for (const auto& engine : engines) pointers.push_back(engine.get());
+    return pointers;
+}
+
+// A check of a 50-component page as `wbforms check` makes it, engines started afresh, in the
+// named engines against chromium alone: rounds in turn, the ratio of each pair.
+void TimeCheck(FormMaker& maker, const std::vector<std::string>& names) {
     const wb::TFormFile file = wb::TFormFile::Parse(maker.Page(50), "timed.dfm", {});
     auto& page = *file.FindFirst<wb::TWbPage>();
-    const std::string empty = (std::filesystem::temp_directory_path() / "wbforms-empty.html");
-    std::ofstream(empty) << "<HTML><BODY></BODY></HTML>";
-    std::vector<double> ratios;
-    double checkTotal = 0;
+    const auto time = [&](const std::vector<std::string>& engines) {
+        const auto start = Clock::now();
+        const auto opened = Open(engines);
+        wbcheck::MeasureInEngines(page, Pointers(opened));
+        return Seconds(start);
+    };
+    std::vector<double> ratios, alone, all;
     for (int i = 0; i < 5; ++i) {
-        auto start = Clock::now();
-        browser.DumpDom(empty);
-        const double bare = Seconds(start);
-        start = Clock::now();
-        wbcheck::MeasurePage(page, browser);
-        const double check = Seconds(start);
-        checkTotal += check;
-        ratios.push_back(check / bare);
+        alone.push_back(time({"chromium"}));
+        all.push_back(time(names));
+        ratios.push_back(all.back() / alone.back());
     }
-    std::filesystem::remove(empty);
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("check of a 50-component page: %.2f s on average; %.2f x the browser loading "
-                "an empty page (median of 5, from %.2f to %.2f)\n",
-                checkTotal / 5, ratios[2], ratios.front(), ratios.back());
+    for (auto* figures : {&ratios, &alone, &all}) std::sort(figures->begin(), figures->end());
+    std::printf("check of a 50-component page in %zu engines: %.2f s (median of 5), chromium "
+                "alone %.2f s; %.2f x chromium alone (median of the pairs, from %.2f to %.2f)\n",
+                names.size(), all[2], alone[2], ratios[2], ratios.front(), ratios.back());
+}
+
+std::vector<std::string> EngineList(const char* text) {
+    if (text == nullptr || std::string(text) == "all") return wbcheck::EngineNames();
+    std::vector<std::string> names;
+    std::string list = text;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        names.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
 }
 
 }  // namespace
@@ -214,19 +245,21 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int forms = argc > 1 ? std::atoi(argv[1]) : 6;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
+    const std::vector<std::string> names = EngineList(argc > 3 ? argv[3] : nullptr);
     try {
         const wb::TWbPackageRun package;
-        const wbcheck::TBrowser browser(argc > 3 ? argv[3] : "");
+        const auto engines = Open(names);
+        const auto pointers = Pointers(engines);
         FormMaker maker(seed);
-        Fidelity before, after;
+        std::vector<Fidelity> before(names.size()), after(names.size());
         for (int i = 0; i < forms; ++i) {
             const wb::TFormFile file =
                 wb::TFormFile::Parse(maker.Page(20 + 10 * (i % 4)), "random.dfm", {});
             auto& page = *file.FindFirst<wb::TWbPage>();
-            const Fidelity b = Score(wbcheck::MeasurePage(page, browser));
+            const auto measuredBefore = wbcheck::MeasureInEngines(page, pointers);
             const std::string generated = file.Write();
-            const auto fit =
-                wbcheck::FitAll(page, [&] { return wbcheck::MeasurePage(page, browser); }, 0);
+            const auto fit = wbcheck::FitAll(
+                page, [&] { return wbcheck::MeasureInEngines(page, pointers); }, 0, names);
             if (std::getenv("CHECK_FIDELITY_FORMS") != nullptr) {
                 const std::string name =
                     std::string(std::getenv("CHECK_FIDELITY_FORMS")) + "/form" + std::to_string(i + 1);
@@ -234,20 +267,22 @@ int main(int argc, char** argv) {
                 std::ofstream(name + ".dfm") << file.Write();
                 std::fputs(fit.Report.c_str(), stdout);
             }
-            const Fidelity a = Score(wbcheck::MeasurePage(page, browser));
+            const auto measuredAfter = wbcheck::MeasureInEngines(page, pointers);
             std::printf("form %d:\n", i + 1);
-            Print("before", b);
-            Print("after", a);
-            before.Components += b.Components, before.Exact += b.Exact;
-            before.LaidOutExact += b.LaidOutExact, after.LaidOutExact += a.LaidOutExact;
-            before.Largest = std::max(before.Largest, b.Largest);
-            after.Components += a.Components, after.Exact += a.Exact;
-            after.Largest = std::max(after.Largest, a.Largest);
+            for (size_t e = 0; e < names.size(); ++e) {
+                const Fidelity b = Score(measuredBefore[e]), a = Score(measuredAfter[e]);
+                Print(names[e], "before", b);
+                Print(names[e], "after", a);
+                Add(before[e], b);
+                Add(after[e], a);
+            }
         }
         std::printf("all %d forms:\n", forms);
-        Print("before", before);
-        Print("after", after);
-        TimeCheck(maker, browser);
+        for (size_t e = 0; e < names.size(); ++e) {
+            Print(names[e], "before", before[e]);
+            Print(names[e], "after", after[e]);
+        }
+        TimeCheck(maker, names);
     } catch (const wb::Exception& e) {
         std::fprintf(stderr, "check_fidelity: %s\n", e.Message().c_str());
         return 1;

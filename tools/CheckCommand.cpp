@@ -1,17 +1,22 @@
-// wbforms check FORM: the page in headless chromium against its design.
+// wbforms check FORM: the page in headless browser engines against its design.
 #include <charconv>
-#include <cstdio>
-#include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Command.h"
 #include "check/Departures.h"
+#include "check/Engine.h"
 #include "check/FormFit.h"
+#include "check/FormTextEdit.h"
 #include "check/Interrupts.h"
 #include "check/PageMeasure.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
+#include "wbforms/formfile/Published.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/package/WbPackage.h"
 
@@ -20,31 +25,40 @@ namespace wbforms_cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: wbforms check FORM [--component NAME] [--json] [--tolerance PX] [--browser PATH]\n"
-    "                          [--fit -o OUT]\n"
+    "usage: wbforms check FORM [--component NAME] [--engine ENGINES] [--json] [--tolerance PX]\n"
+    "                          [--browser [ENGINE=]PATH] [--fit -o OUT]\n"
     "\n"
-    "Renders a page of the form file FORM, loads it in headless chromium and compares the cell\n"
-    "the browser gives every visual component with its designed rectangle. Lists the components\n"
-    "whose cell is off its designed place or whose content is larger than its box, by more than\n"
-    "PX pixels (default 0). The page is NAME, a page, panel or input form, or by default the\n"
-    "first TWbPage of the form.\n"
+    "Renders a page of the form file FORM, loads it in headless browser engines and compares\n"
+    "the cell each engine gives every visual component with its designed rectangle. Lists the\n"
+    "components whose cell is off its designed place or whose content is larger than its box,\n"
+    "by more than PX pixels (default 0), in each engine. The page is NAME, a page, panel or\n"
+    "input form, or by default the first TWbPage of the form.\n"
     "\n"
-    "  --json          print every visual component with its designed, cell and content\n"
-    "                  rectangles as JSON\n"
-    "  --browser PATH  the chromium to use (default: chromium on PATH)\n"
-    "  --fit -o OUT    write the form to OUT with every departing component fitted: a text\n"
-    "                  field, text area or list box gets the largest Size, Columns/Rows or\n"
-    "                  ListSize that fits its box, any other component the browser's size;\n"
-    "                  measures and fits again until nothing departs; standard error says\n"
-    "                  what was written\n"
+    "  --engine ENGINES  chromium, firefox, webkit or all, several separated by commas or\n"
+    "                    given again (default: chromium, the quickest to start and the one the\n"
+    "                    set-up always installs). Every engine lays the page out in a 1600 x 1200\n"
+    "                    viewport; they measure at once, side by side.\n"
+    "  --json            print every visual component with its designed, cell and content\n"
+    "                    rectangles as JSON (with several engines, an object by engine)\n"
+    "  --browser PATH    the browser program of the one engine named; ENGINE=PATH for any\n"
+    "                    (default: chromium, firefox-esr and WebKitGTK's MiniBrowser as Debian\n"
+    "                    installs them)\n"
+    "  --fit -o OUT      write the form to OUT with every departing component fitted for every\n"
+    "                    engine named: a text field, text area or list box gets the largest Size,\n"
+    "                    Columns/Rows or ListSize that fits its box in all of them, any other\n"
+    "                    component the largest size they give it; neighbours move out of the\n"
+    "                    way and containers grow to hold what grew; measures and fits again\n"
+    "                    until nothing departs. Only the fitted properties change in the file's\n"
+    "                    text; standard error says what was written\n"
     "\n"
-    "Exit status: 0 every component agrees with its design, 1 some do not (or the page cannot\n"
-    "be measured), 2 a wrong command line.\n";
+    "Exit status: 0 every component agrees with its design in every engine, 1 some do not (or a\n"
+    "page cannot be measured), 2 a wrong command line.\n";
 
 struct TArguments {
     std::string FormFile;
     std::string Component;
-    std::string Browser;
+    std::vector<std::string> Engines;
+    std::map<std::string, std::string> Browsers;  // by engine; "" for the one engine named
     std::string Output;
     double Tolerance = 0;
     bool Json = false;
@@ -64,13 +78,45 @@ const std::string& Value(const std::vector<std::string>& args, size_t& i) {
     return args[++i];
 }
 
+bool IsEngine(const std::string& Name) {
+    const auto& names = wbcheck::EngineNames();
+    return std::find(names.begin(), names.end(), Name) != names.end();
+}
+
+// Adds the engines of "a,b" to Engines, each once, in the order they are named.
+void AddEngines(const std::string& List, std::vector<std::string>& Engines) {
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = List.find(',', start);
+        const std::string name = List.substr(start, comma - start);
+        const std::vector<std::string> names =
+            name == "all" ? wbcheck::EngineNames() : std::vector<std::string>{name};
+        if (name != "all" && !IsEngine(name))
+            throw UsageError("--engine takes chromium, firefox, webkit or all, not '" + name + "'");
+        for (const std::string& each : names)
+            if (std::find(Engines.begin(), Engines.end(), each) == Engines.end()) Engines.push_back(each);
+        if (comma == std::string::npos) return;
+        start = comma + 1;
+    }
+}
+
+void AddBrowser(const std::string& Text, std::map<std::string, std::string>& Browsers) {
+    const size_t equals = Text.find('=');
+    const std::string engine = equals == std::string::npos ? "" : Text.substr(0, equals);
+    if (!engine.empty() && !IsEngine(engine))
+        throw UsageError("--browser ENGINE=PATH takes chromium, firefox or webkit, not '" + engine + "'");
+    Browsers[engine] = equals == std::string::npos ? Text : Text.substr(equals + 1);
+}
+
 TArguments ParseArguments(const std::vector<std::string>& args) {
     TArguments parsed;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--component") {
             parsed.Component = Value(args, i);
+        } else if (args[i] == "--engine") {
+            AddEngines(Value(args, i), parsed.Engines);
         } else if (args[i] == "--browser") {
-            parsed.Browser = Value(args, i);
+            AddBrowser(Value(args, i), parsed.Browsers);
         } else if (args[i] == "-o") {
             parsed.Output = Value(args, i);
         } else if (args[i] == "--tolerance") {
@@ -86,23 +132,108 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
     if (parsed.FormFile.empty()) throw UsageError("no form file given");
     if (parsed.Fit && parsed.Output.empty()) throw UsageError("--fit needs -o OUT");
     if (!parsed.Fit && !parsed.Output.empty()) throw UsageError("-o goes with --fit");
+    if (parsed.Engines.empty()) parsed.Engines = {"chromium"};
+    if (parsed.Browsers.count("") != 0 && parsed.Engines.size() > 1)
+        throw UsageError("--browser PATH goes with one engine; give ENGINE=PATH for several");
     return parsed;
 }
 
-int Report(const TArguments& parsed, const std::vector<wbcheck::TMeasure>& measures) {
-    const auto departures = wbcheck::FindDepartures(measures, parsed.Tolerance);
-    const std::string text = parsed.Json ? wbcheck::MeasuresAsJson(measures, parsed.Tolerance)
-                                         : wbcheck::DescribeDepartures(departures);
+// Every engine named, ready to measure; one that is not installed is a message naming its
+// package.
+std::vector<std::unique_ptr<wbcheck::TEngine>> OpenEngines(const TArguments& parsed) {
+    std::vector<std::unique_ptr<wbcheck::TEngine>> engines;
+    for (const std::string& name : parsed.Engines) {
+        std::string path;
+        if (const auto at = parsed.Browsers.find(name); at != parsed.Browsers.end()) path = at->second;
+        if (const auto at = parsed.Browsers.find(""); at != parsed.Browsers.end()) path = at->second;
+        engines.push_back(wbcheck::OpenEngine(name, path));
+    }
+    return engines;
+}
+
+std::vector<wbcheck::TEngine*> Pointers(const std::vector<std::unique_ptr<wbcheck::TEngine>>& Engines) {
+    std::vector<wbcheck::TEngine*> pointers;
+    for (const auto& engine : Engines) pointers.push_back(engine.get());
+    return pointers;
+}
+
+int Report(const TArguments& parsed, const wbcheck::TEngineMeasures& measures) {
+    bool departs = false;
+    std::string text;
+    nlohmann::json byEngine = nlohmann::json::object();
+    for (size_t e = 0; e < measures.size(); ++e) {
+        const auto departures = wbcheck::FindDepartures(measures[e], parsed.Tolerance);
+        departs |= !departures.empty();
+        if (parsed.Json) {
+            byEngine[parsed.Engines[e]] =
+                nlohmann::json::parse(wbcheck::MeasuresAsJson(measures[e], parsed.Tolerance));
+            continue;
+        }
+        const std::string lines = wbcheck::DescribeDepartures(departures);
+        if (measures.size() == 1) {
+            text += lines;
+            continue;
+        }
+        for (size_t start = 0; start < lines.size();) {
+            const size_t end = lines.find('\n', start) + 1;
+            text += parsed.Engines[e] + ": " + lines.substr(start, end - start);
+            start = end;
+        }
+    }
+    if (parsed.Json)
+        text = measures.size() == 1 ? wbcheck::MeasuresAsJson(measures[0], parsed.Tolerance)
+                                    : byEngine.dump(2) + "\n";
     if (!WriteStandardOutput(text)) return kBadInput;
-    return departures.empty() ? kSuccess : kBadInput;
+    return departs ? kBadInput : kSuccess;
+}
+
+// The properties a fit may change, of every visual component: its place and size, and what
+// sets a field's size.
+using TFittedValues = std::map<std::pair<std::string, std::string>, int64_t>;
+
+TFittedValues FittedValues(const wb::TForm& Form) {
+    static const char* const kProperties[] = {"Left", "Top", "Width", "Height",
+                                              "Size", "Columns", "Rows", "ListSize"};
+    TFittedValues values;
+    for (int32_t i = 0; i < Form.ComponentCount(); ++i) {
+        const auto* component = dynamic_cast<const wb::TWbVisibleComponent*>(Form.Components(i));
+        const wb::TPublishedClass* published = component ? wb::PublishedClassOf(*component) : nullptr;
+        if (published == nullptr) continue;
+        for (const char* name : kProperties)
+            if (const wb::TPropertyInfo* property = published->FindProperty(name))
+                values[{component->Name(), name}] = property->GetOrdinal(*component);
+    }
+    return values;
+}
+
+// The form file's own text with the fitted properties changed, or, should that not read back
+// as the fitted form, the fitted form in canonical text.
+std::string FittedText(const wb::TFormFile& File, const TFittedValues& Before) {
+    std::vector<wbcheck::TPropertyEdit> edits;
+    for (const auto& [key, value] : FittedValues(File.Form()))
+        if (const auto was = Before.find(key); was != Before.end() && was->second != value)
+            edits.push_back({key.first, key.second, static_cast<int32_t>(value)});
+    const std::string canonical = File.Write();
+    try {
+        const std::string text = wb::ReadFormFileText(File.FileName());
+        std::string edited = wbcheck::EditFormText(text, File.FileName(), edits);
+        if (wb::TFormFile::Parse(edited, File.FileName(), {.IgnoreEvents = true}).Write() == canonical)
+            return edited;
+    } catch (const wb::Exception&) {
+    }
+    ReportError(File.FileName() + ": the fitted form is written in canonical form: its own text "
+                "could not take the changes");
+    return canonical;
 }
 
 int Fit(const TArguments& parsed, const wb::TFormFile& file, wb::TWbCustomContainer& root,
-        const wbcheck::TBrowser& browser) {
+        const std::vector<wbcheck::TEngine*>& engines) {
+    const TFittedValues before = FittedValues(file.Form());
     const auto result = wbcheck::FitAll(
-        root, [&] { return wbcheck::MeasurePage(root, browser); }, parsed.Tolerance);
+        root, [&] { return wbcheck::MeasureInEngines(root, engines); }, parsed.Tolerance,
+        parsed.Engines);
     if (!WriteStandardOutput(result.Report)) return kBadInput;
-    file.Save(parsed.Output);
+    if (!WriteOutputFile(parsed.Output, FittedText(file, before))) return kBadInput;
     ReportWritten(parsed.Output, "the form, fitted");
     return result.Agrees ? kSuccess : kBadInput;
 }
@@ -112,19 +243,19 @@ int Run(const std::vector<std::string>& args) {
     const wb::TWbPackageRun package;
     const wbcheck::TInterruptGuard interrupts;
     try {
-        const wbcheck::TBrowser browser(parsed.Browser);
+        const auto engines = OpenEngines(parsed);
         const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
         auto& root = ChooseComponent<wb::TWbCustomContainer>(file, parsed.Component);
         try {
-            if (parsed.Fit) return Fit(parsed, file, root, browser);
-            return Report(parsed, wbcheck::MeasurePage(root, browser));
+            if (parsed.Fit) return Fit(parsed, file, root, Pointers(engines));
+            return Report(parsed, wbcheck::MeasureInEngines(root, Pointers(engines)));
         } catch (const wbcheck::EInterrupted&) {
             throw;
         } catch (const wb::Exception& e) {
             throw wb::Exception(file.FileName() + ": " + e.Message());
         }
     } catch (const wbcheck::EInterrupted& e) {
-        // The browser is gone and the temporary files are removed by now.
+        // The engines are gone and the temporary files are removed by now.
         wbcheck::TInterruptGuard::EndBy(e);
     } catch (const wb::Exception& e) {
         ReportError(e.Message());
@@ -136,7 +267,7 @@ int Run(const std::vector<std::string>& args) {
 
 extern const Command kCheckCommand = {
     "check",
-    "measure a page in headless chromium against its design",
+    "measure a page in headless browser engines against its design",
     kUsage,
     Run,
 };

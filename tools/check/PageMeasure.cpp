@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "wbforms/forms/WbListBox.h"
 #include "wbforms/forms/WbTextArea.h"
 #include "wbforms/forms/WbTextInputField.h"
+#include "check/Interrupts.h"
 #include "wbforms/host/Exception.h"
 
 namespace wbcheck {
@@ -169,13 +171,8 @@ std::optional<TBox> Box(const std::vector<double>& value, const std::vector<doub
     return TBox{value[0] - origin[0], value[1] - origin[1], value[2], value[3]};
 }
 
-std::vector<TFigures> ParseFigures(const std::string& dom, const std::string& id) {
-    const std::string start = "<div id=\"" + id + "\">";
-    const auto from = dom.find(start);
-    const auto to = from == std::string::npos ? from : dom.find("</div>", from);
-    if (to == std::string::npos)
-        throw wb::Exception("the browser gave no measurement: the page did not finish loading");
-    std::istringstream in(dom.substr(from + start.size(), to - from - start.size()));
+std::vector<TFigures> ParseFigures(const std::string& text) {
+    std::istringstream in(text);
     std::vector<TFigures> figures;
     std::string label;
     while (std::getline(in, label, ';'))
@@ -248,8 +245,8 @@ TMeasuringPage WriteMeasuringPage(wb::TWbCustomContainer& Root) {
     return page;
 }
 
-void ReadMeasurement(const std::string& Dom, TMeasuringPage& Page) {
-    const std::vector<TFigures> figures = ParseFigures(Dom, Page.FiguresId);
+void ReadFigures(const std::string& Figures, TMeasuringPage& Page) {
+    const std::vector<TFigures> figures = ParseFigures(Figures);
     if (Page.Labels.empty() || Page.Labels[0] < 0 ||
         static_cast<size_t>(Page.Labels[0]) >= figures.size() ||
         figures[Page.Labels[0]][1].empty())
@@ -265,17 +262,75 @@ void ReadMeasurement(const std::string& Dom, TMeasuringPage& Page) {
     Page.Components[0].Cell = Box(origin, origin);
 }
 
-std::vector<TMeasure> MeasurePage(wb::TWbCustomContainer& Root, const TBrowser& Browser) {
-    TMeasuringPage page = WriteMeasuringPage(Root);
-    const std::string file = WriteTempPage(page.Html);
-    try {
-        ReadMeasurement(Browser.DumpDom(file), page);
-    } catch (...) {
-        std::filesystem::remove(file);
-        throw;
+namespace {
+
+// The page in a temporary file for as long as the object lives.
+class TPageFile {
+public:
+    explicit TPageFile(const std::string& Html) : FName(WriteTempPage(Html)) {}
+    ~TPageFile() {
+        std::error_code ignored;
+        std::filesystem::remove(FName, ignored);
     }
-    std::filesystem::remove(file);
-    return std::move(page.Components);
+    TPageFile(const TPageFile&) = delete;
+    TPageFile& operator=(const TPageFile&) = delete;
+    const std::string& Name() const { return FName; }
+
+private:
+    std::string FName;
+};
+
+std::vector<TMeasure> Measured(const std::optional<std::string>& Figures, TMeasuringPage Page) {
+    if (!Figures)
+        throw wb::Exception("the browser gave no measurement: the page did not finish loading");
+    ReadFigures(*Figures, Page);
+    return std::move(Page.Components);
+}
+
+}  // namespace
+
+std::vector<TMeasure> MeasurePage(wb::TWbCustomContainer& Root, TEngine& Engine) {
+    TMeasuringPage page = WriteMeasuringPage(Root);
+    const TPageFile file(page.Html);
+    try {
+        const std::optional<std::string> figures = Engine.Figures(file.Name(), page.FiguresId);
+        return Measured(figures, std::move(page));
+    } catch (const EInterrupted&) {
+        throw;
+    } catch (const wb::Exception& e) {
+        throw wb::Exception(Engine.Name() + ": " + e.Message());
+    }
+}
+
+std::vector<std::vector<TMeasure>> MeasureInEngines(wb::TWbCustomContainer& Root,
+                                                    const std::vector<TEngine*>& Engines) {
+    if (Engines.size() == 1) return {MeasurePage(Root, *Engines[0])};
+    const TMeasuringPage page = WriteMeasuringPage(Root);
+    const TPageFile file(page.Html);
+    std::vector<std::optional<std::string>> figures(Engines.size());
+    std::vector<std::exception_ptr> failures(Engines.size());
+    {
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < Engines.size(); ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    figures[i] = Engines[i]->Figures(file.Name(), page.FiguresId);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            });
+    }
+    for (const auto& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    std::vector<std::vector<TMeasure>> measures;
+    for (size_t i = 0; i < Engines.size(); ++i) {
+        try {
+            measures.push_back(Measured(figures[i], page));
+        } catch (const wb::Exception& e) {
+            throw wb::Exception(Engines[i]->Name() + ": " + e.Message());
+        }
+    }
+    return measures;
 }
 
 }  // namespace wbcheck

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "check/BrowserRun.h"
+#include "check/Engine.h"
 #include "wbforms/core/WbContainer.h"
 
 namespace wbcheck {
@@ -40,8 +40,13 @@ struct TMeasure {
 };
 
 // The measured container and each visual component inside it, the container first, then its
-// children in their containers' order, depth first.
-std::vector<TMeasure> MeasurePage(wb::TWbCustomContainer& Root, const TBrowser& Browser);
+// children in their containers' order, depth first, as Engine lays the page out.
+std::vector<TMeasure> MeasurePage(wb::TWbCustomContainer& Root, TEngine& Engine);
+
+// The same in every engine, all at once (each in a thread of its own), in the engines' order.
+// Raises the failure of the first engine that failed.
+std::vector<std::vector<TMeasure>> MeasureInEngines(wb::TWbCustomContainer& Root,
+                                                    const std::vector<TEngine*>& Engines);
 
 // The largest figure of a page, in pixels, and the largest Size, Columns, Rows or ListSize the
 // measuring script tries: figures beyond them did not come from it.
@@ -59,9 +64,9 @@ struct TMeasuringPage {
     std::vector<int> Labels;
 };
 TMeasuringPage WriteMeasuringPage(wb::TWbCustomContainer& Root);
-// Reads the figures from the element with Page.FiguresId; raises wb::Exception when there is
-// none, or when a figure is no number of pixels a page can have (not finite, a negative size, a
-// fit that is no whole number from 0 to kLargestFit).
-void ReadMeasurement(const std::string& Dom, TMeasuringPage& Page);
+// Reads the figures the script left (the text of the element Page.FiguresId) into
+// Page.Components; raises wb::Exception when a figure is no number of pixels a page can have
+// (not finite, a negative size, a fit that is no whole number from 0 to kLargestFit).
+void ReadFigures(const std::string& Figures, TMeasuringPage& Page);
 
 }  // namespace wbcheck

@@ -38,8 +38,7 @@ void CheckFigures(const std::string& figures) {
 TMeasuringPage Measured(wb::TWbPage& page, const std::string& figures) {
     CheckFigures(figures);
     TMeasuringPage measured = wbcheck::WriteMeasuringPage(page);
-    wbcheck::ReadMeasurement("<div id=\"" + measured.FiguresId + "\">" + figures + "</div>",
-                             measured);
+    wbcheck::ReadFigures(figures, measured);
     return measured;
 }
 
@@ -63,11 +62,12 @@ const TMeasure* MeasureOf(const TMeasuringPage& page, const wb::TComponent& comp
 }
 
 std::string WhyNotFitted(const wb::TComponent& component,
-                         const std::vector<wbcheck::TDeparture>& departures) {
+                         const std::vector<wbcheck::TDeparture>& departures,
+                         const wbcheck::TOverlaps& overlaps) {
     for (const wbcheck::TDeparture& d : departures)
         if (d.Measure->Component == &component)
             return component.Name() + " cannot be made to agree: " +
-                   wbcheck::WhyCannotAgree(d, 0) + "\n";
+                   wbcheck::WhyCannotAgree(d, 0, overlaps) + "\n";
     return component.Name() + " agrees with the browser: there is nothing to fit\n";
 }
 
@@ -113,6 +113,7 @@ TLiveFit TLiveFitter::Fit(const std::string& Figures, const std::vector<std::str
         wb::TWbPage& page = PageOf(form);
         const TMeasuringPage measured = Measured(page, Figures);
         const auto departures = wbcheck::FindDepartures(measured.Components, 0);
+        const wbcheck::TOverlaps overlaps(page);
         std::string first;
         std::string why;
         for (const std::string& name : Names) {
@@ -120,9 +121,9 @@ TLiveFit TLiveFitter::Fit(const std::string& Figures, const std::vector<std::str
             const TMeasure* measure = MeasureOf(measured, component);
             if (measure == nullptr)
                 throw wb::Exception(component.Name() + " is not on the page " + page.Name());
-            const std::string change = wbcheck::FitComponent(*measure);
+            const std::string change = wbcheck::FitComponent(*measure, page);
             if (change.empty()) {
-                why += WhyNotFitted(component, departures);
+                why += WhyNotFitted(component, departures, overlaps);
                 continue;
             }
             fit.Report += component.Name() + ": " + change + "\n";
@@ -152,7 +153,8 @@ TLiveFit TLiveFitter::FitAll(const std::string& Figures, bool Again) {
     const auto fitRound = [&](wb::TForm& form) {
         wb::TWbPage& page = PageOf(form);
         const TMeasuringPage measured = Measured(page, Figures);
-        if (!wbcheck::FitRound(page, measured.Components, 0, result)) throw ENothingToFit("");
+        if (!wbcheck::FitRound(page, {measured.Components}, 0, wbcheck::TOverlaps(page), {}, result))
+            throw ENothingToFit("");
         return page.Name();
     };
     try {

@@ -4,6 +4,7 @@
 
 #include "support/Probe.h"
 #include "wbforms/core/WbPage.h"
+#include "wbforms/core/WbPanel.h"
 #include "wbforms/forms/WbListBox.h"
 #include "wbforms/forms/WbTextArea.h"
 #include "wbforms/forms/WbTextInputField.h"
@@ -61,10 +62,10 @@ TEST_F(FitTest, FieldsTakeTheLargestFittingSettingOthersTheBrowsersSize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FitComponent(c.measure), c.change);
+        EXPECT_EQ(FitComponent(c.measure, *page), c.change);
         EXPECT_EQ(c.measure.Component->Width(), c.width);
         EXPECT_EQ(c.measure.Component->Height(), c.height);
-        EXPECT_EQ(FitComponent(c.measure), "") << "a second fit changes nothing";
+        EXPECT_EQ(FitComponent(c.measure, *page), "") << "a second fit changes nothing";
     }
     EXPECT_EQ(narrow->Size(), narrowSize);
 }
@@ -72,10 +73,18 @@ TEST_F(FitTest, FieldsTakeTheLargestFittingSettingOthersTheBrowsersSize) {
 TEST_F(FitTest, FitsPassSetBoundsLikeAnyMove) {
     // A web component is kept off its container's edge by SetBounds: a fit is kept off too.
     auto* other = Place<TProbe>(form, *page, "Other", 1, 1, 10, 10);
-    EXPECT_EQ(FitComponent(Measured(other, 30, 12)), "box 10 x 10 -> 30 x 12");
+    EXPECT_EQ(FitComponent(Measured(other, 30, 12), *page), "box 10 x 10 -> 30 x 12");
     EXPECT_EQ(other->Left(), 1);
     EXPECT_EQ(other->Width(), 30);
 }
+
+// Measures in one engine, as FitAll takes them.
+template <class TMeasureOne>
+std::function<TEngineMeasures()> InOneEngine(TMeasureOne Measure) {
+    return [Measure]() mutable { return TEngineMeasures{Measure()}; };
+}
+
+const std::vector<std::string> kChromium{"chromium"};
 
 // A browser stand-in: a text field's cell is 9 px a character of Size wide; a probe wider than
 // the page makes the page's table wider.
@@ -117,7 +126,7 @@ FakeBrowser LabelAndField(wb::TForm& form, wb::TWbPage* page, uint16_t size) {
 
 TEST_F(FitTest, FitAllMeasuresAgainUntilNothingDeparts) {
     FakeBrowser browser = LabelAndField(form, page, 25);
-    const TFitResult result = FitAll(*page, std::ref(browser), 0);
+    const TFitResult result = FitAll(*page, InOneEngine(std::ref(browser)), 0, kChromium);
     EXPECT_TRUE(result.Agrees);
     EXPECT_EQ(result.Report, "Field: Size 25 -> 22\n");
     EXPECT_EQ(browser.rounds, 2);
@@ -126,14 +135,12 @@ TEST_F(FitTest, FitAllMeasuresAgainUntilNothingDeparts) {
 TEST_F(FitTest, FitAllSaysWhichComponentsCannotAgreeAndWhy) {
     FakeBrowser browser = LabelAndField(form, page, 20);
     // The label's cell is lower than designed though each component fits its box.
-    const TFitResult result = FitAll(
-        *page,
-        [&] {
-            auto m = browser();
-            m[1].Cell->Y += 2;
-            return m;
-        },
-        0);
+    const TFitResult result = FitAll(*page, InOneEngine([&] {
+                                         auto m = browser();
+                                         m[1].Cell->Y += 2;
+                                         return m;
+                                     }),
+                                     0, kChromium);
     EXPECT_FALSE(result.Agrees);
     EXPECT_EQ(result.Report,
               "Label cannot be made to agree: its cell moves though every component fits its box "
@@ -144,15 +151,14 @@ TEST_F(FitTest, FitAllSaysWhichComponentsCannotAgreeAndWhy) {
 TEST_F(FitTest, APageGrowsToHoldItsTableOnceNothingElseIsLeftToFit) {
     FakeBrowser browser = LabelAndField(form, page, 20);
     // A table one pixel taller than the page until the page is that tall.
-    const TFitResult result = FitAll(
-        *page,
-        [&] {
-            auto m = browser();
-            m[0].Designed = {0, 0, double(page->Width()), double(page->Height())};
-            m[0].Cell->H = std::max(301, page->Height());
-            return m;
-        },
-        0);
+    const TFitResult result = FitAll(*page, InOneEngine([&] {
+                                         auto m = browser();
+                                         m[0].Designed = {0, 0, double(page->Width()),
+                                                          double(page->Height())};
+                                         m[0].Cell->H = std::max(301, page->Height());
+                                         return m;
+                                     }),
+                                     0, kChromium);
     EXPECT_TRUE(result.Agrees);
     EXPECT_EQ(result.Report, "Page: box 400 x 300 -> 400 x 301\n");
     EXPECT_EQ(browser.rounds, 2);
@@ -165,7 +171,7 @@ TEST_F(FitTest, AGrowingBoxMovesTheNeighboursItWouldCover) {
     auto* below = Place<TProbe>(form, *page, "Below", 10, 40, 80, 25);
     auto* apart = Place<TProbe>(form, *page, "Apart", 300, 100, 40, 25);
     auto* under = Place<TProbe>(form, *page, "Under", 50, 20, 20, 10);  // overlapped from the start
-    EXPECT_EQ(FitComponent(Measured(grown, 100, 40)),
+    EXPECT_EQ(FitComponent(Measured(grown, 100, 40), *page),
               "box 80 x 25 -> 100 x 40 (Right moves 20 px right, Below moves 15 px down, "
               "Further moves 20 px right)");
     // Each keeps the space the design left before it.
@@ -199,11 +205,63 @@ TEST_F(FitTest, OverlappingComponentsAreNamedAsTheReason) {
              .NaturalH = 25},
             {.Component = over, .Designed = o, .Cell = o, .NaturalW = 80, .NaturalH = 25}};
     };
-    const TFitResult result = FitAll(*page, measure, 0);
+    const TFitResult result = FitAll(*page, InOneEngine(measure), 0, kChromium);
     EXPECT_FALSE(result.Agrees);
     EXPECT_EQ(result.Report,
-              "Under cannot be made to agree: it overlaps Over, and a table cell holds only one "
-              "of them\n");
+              "Under cannot be made to agree: it overlaps Over in the design, and a table cell "
+              "holds only one of them\n");
+}
+
+// What fits in every engine: the largest size any needs, the smallest setting that fits in
+// all, and none when one of them fits none.
+TEST_F(FitTest, AFitForSeveralEnginesFitsInEachOfThem) {
+    auto* field = Place<wb::TWbTextInputField>(form, *page, "Field", 10, 10, 200, 25);
+    const struct {
+        const char* name;
+        std::vector<TMeasure> engines;
+        double naturalW, naturalH;
+        int first, second;
+    } cases[] = {
+        {"the smallest Size", {Measured(field, 225, 21, 21), Measured(field, 233, 23, 19),
+                               Measured(field, 211, 21, 23)}, 233, 23, 19, 0},
+        {"none fits in one engine", {Measured(field, 225, 21, 21), Measured(field, 240, 27, 0)},
+         240, 27, 0, 0},
+        {"one engine", {Measured(field, 225, 21, 21, 4)}, 225, 21, 21, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const TMeasure*> across;
+        for (const TMeasure& m : c.engines) across.push_back(&m);
+        const TMeasure combined = CombineEngines(across);
+        EXPECT_EQ(combined.NaturalW, c.naturalW);
+        EXPECT_EQ(combined.NaturalH, c.naturalH);
+        EXPECT_EQ(combined.FitFirst, c.first);
+        EXPECT_EQ(combined.FitSecond, c.second);
+    }
+}
+
+// A box that grows past its container's right or bottom edge, or a neighbour it pushes past
+// it, makes the container grow, and so on up to the page: a table narrower than its cells need
+// is squeezed by the browser, and every cell in it moves.
+TEST_F(FitTest, ContainersGrowToHoldWhatTheFitGrewUpToThePage) {
+    page->SetBounds(0, 0, 470, 300);
+    auto* panel = Place<wb::TWbPanel>(form, *page, "Panel", 215, 10, 245, 100);
+    auto* field = Place<wb::TWbTextInputField>(form, *panel, "Field", 190, 10, 50, 25);
+    auto* beside = Place<TProbe>(form, *page, "Beside", 5, 200, 20, 20);
+    EXPECT_EQ(FitComponent(Measured(field, 185, 25), *page),
+              "box 50 x 25 -> 185 x 25; Panel grows 245 x 100 -> 375 x 100, Page grows 470 x "
+              "300 -> 590 x 300");
+    EXPECT_EQ(panel->Width(), 375);
+    EXPECT_EQ(page->Width(), 590);
+    EXPECT_EQ(beside->Left(), 5) << "what the grown panel does not cover stays";
+
+    // A neighbour pushed down past the bottom edge.
+    auto* top = Place<TProbe>(form, *panel, "Top", 5, 40, 50, 25);
+    auto* pushed = Place<TProbe>(form, *panel, "Pushed", 5, 70, 50, 25);
+    EXPECT_EQ(FitComponent(Measured(top, 50, 40), *page),
+              "box 50 x 25 -> 50 x 40 (Pushed moves 15 px down); Panel grows 375 x 100 -> 375 "
+              "x 110");
+    EXPECT_EQ(pushed->Top(), 85);
 }
 
 }  // namespace

@@ -21,11 +21,7 @@ struct MeasureTest : ::testing::Test {
         Place<wb::TWbTextInputField>(form, *panel, "Field", 10, 15, 120, 25);
     wb::TWbPanel* empty = Place<wb::TWbPanel>(form, *page, "Empty", 250, 30, 0, 40);
 
-    // The document the browser gives back with the figures in the page's own element.
-    static std::string Dom(const TMeasuringPage& page, const std::string& figures) {
-        return "<html><body><table></table><div id=\"" + page.FiguresId + "\">" + figures +
-               "</div></body></html>";
-    }
+
 };
 
 TEST_F(MeasureTest, DesignedRectanglesAddUpTheContainerChainAndCellsAreLabelled) {
@@ -66,10 +62,10 @@ TEST_F(MeasureTest, DesignedRectanglesAddUpTheContainerChainAndCellsAreLabelled)
 
 TEST_F(MeasureTest, FiguresAreReadRelativeToTheMeasuredTable) {
     TMeasuringPage measuring = WriteMeasuringPage(*page);
-    ReadMeasurement(Dom(measuring, "-|8 8 400 301|-|-;"
+    ReadFigures("-|8 8 400 301|-|-;"
                         "28 38 200 100|28 38 200 100|28 38 200 100|200 100 0 0;"
-                        "38 53 125 25|-|38 53 125 21|125 25 13 0;"),
-                    measuring);
+                "38 53 125 25|-|38 53 125 21|125 25 13 0;",
+                measuring);
     const auto& c = measuring.Components;
     ASSERT_TRUE(c[0].Cell && c[2].Cell && c[2].Content);
     EXPECT_EQ(c[0].Cell->H, 301) << "the measured container's table stands for its cell";
@@ -82,39 +78,32 @@ TEST_F(MeasureTest, FiguresAreReadRelativeToTheMeasuredTable) {
     EXPECT_FALSE(c[3].Cell) << "a component without area has no cell";
 }
 
-// Figures come from the measuring script alone: an element the page brings itself is no
-// measurement, and no figure outside what a page can have reaches a conversion to a number of
-// pixels or to a property.
-TEST_F(MeasureTest, DocumentsWithoutUsableFiguresAreRefusedWithAMessage) {
+// No figure outside what a page can have reaches a conversion to a number of pixels or to a
+// property.
+TEST_F(MeasureTest, FiguresThatNoPageCanHaveAreRefusedWithAMessage) {
     const std::string agrees = "-|8 8 400 301|-|-;";
     const struct {
         const char* name;
-        std::string figures;  // in the page's own element; "" for none
-        std::string dom;      // the rest of the document
+        std::string figures;
         const char* message;
     } cases[] = {
-        {"page did not finish", "", "", "did not finish loading"},
-        {"the page's own element of the old name", "",
-         "<div id=\"wbmeasure\">" + agrees + "</div>", "did not finish loading"},
-        {"figures cut short", "-|8 8 400 301|-|-;1 2 3 4|", "", "cannot be read"},
-        {"a box of three numbers", "-|8 8 400|-|-;", "", "cannot be read"},
-        {"not a number", "-|8 8 400 x|-|-;", "", "cannot be read"},
-        {"too large", "-|8 8 1e300 301|-|-;", "", "cannot be read"},
-        {"not finite", "-|8 8 inf 301|-|-;", "", "cannot be read"},
-        {"a negative width", "-|8 8 -400 301|-|-;", "", "cannot be read"},
-        {"a negative height needed", agrees + "1 2 3 4|-|-|200 -100 0 0;", "", "cannot be read"},
-        {"a fit of no whole number", agrees + "1 2 3 4|-|-|200 100 13.5 0;", "", "cannot be read"},
-        {"a fit past the largest tried", agrees + "1 2 3 4|-|-|200 100 65533 0;", "", "cannot be read"},
-        {"a negative fit", agrees + "1 2 3 4|-|-|200 100 0 -1;", "", "cannot be read"},
-        {"no table for the page", "-|-|-|-;", "", "no table for Page"},
+        {"figures cut short", "-|8 8 400 301|-|-;1 2 3 4|", "cannot be read"},
+        {"a box of three numbers", "-|8 8 400|-|-;", "cannot be read"},
+        {"not a number", "-|8 8 400 x|-|-;", "cannot be read"},
+        {"too large", "-|8 8 1e300 301|-|-;", "cannot be read"},
+        {"not finite", "-|8 8 inf 301|-|-;", "cannot be read"},
+        {"a negative width", "-|8 8 -400 301|-|-;", "cannot be read"},
+        {"a negative height needed", agrees + "1 2 3 4|-|-|200 -100 0 0;", "cannot be read"},
+        {"a fit of no whole number", agrees + "1 2 3 4|-|-|200 100 13.5 0;", "cannot be read"},
+        {"a fit past the largest tried", agrees + "1 2 3 4|-|-|200 100 65533 0;", "cannot be read"},
+        {"a negative fit", agrees + "1 2 3 4|-|-|200 100 0 -1;", "cannot be read"},
+        {"no table for the page", "-|-|-|-;", "no table for Page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TMeasuringPage measuring = WriteMeasuringPage(*page);
-        const std::string dom =
-            c.figures.empty() ? "<html><body>" + c.dom + "</body></html>" : Dom(measuring, c.figures);
         try {
-            ReadMeasurement(dom, measuring);
+            ReadFigures(c.figures, measuring);
             ADD_FAILURE() << "no exception";
         } catch (const wb::Exception& e) {
             EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
