@@ -243,12 +243,14 @@ int Run(const std::vector<std::string>& args) {
     const wb::TWbPackageRun package;
     const wbcheck::TInterruptGuard interrupts;
     try {
-        const auto engines = OpenEngines(parsed);
+        auto engines = OpenEngines(parsed);
         const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
         auto& root = ChooseComponent<wb::TWbCustomContainer>(file, parsed.Component);
         try {
-            if (parsed.Fit) return Fit(parsed, file, root, Pointers(engines));
-            return Report(parsed, wbcheck::MeasureInEngines(root, Pointers(engines)));
+            const int status = parsed.Fit ? Fit(parsed, file, root, Pointers(engines))
+                                          : Report(parsed, wbcheck::MeasureInEngines(root, Pointers(engines)));
+            wbcheck::CloseEngines(engines);
+            return status;
         } catch (const wbcheck::EInterrupted&) {
             throw;
         } catch (const wb::Exception& e) {

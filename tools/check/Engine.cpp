@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "check/ChromiumEngine.h"
 #include "check/FirefoxEngine.h"
@@ -40,6 +41,11 @@ std::unique_ptr<TEngine> OpenEngine(const std::string& Name, const std::string& 
     if (Name == "firefox") return std::make_unique<TFirefoxEngine>(Path, Timeout);
     if (Name == "webkit") return std::make_unique<TWebKitEngine>(Path, Timeout);
     throw wb::Exception("no engine named '" + Name + "': the engines are chromium, firefox and webkit");
+}
+
+void CloseEngines(std::vector<std::unique_ptr<TEngine>>& Engines) {
+    std::vector<std::jthread> closing;
+    for (auto& engine : Engines) closing.emplace_back([&engine] { engine.reset(); });
 }
 
 std::string FileAddress(const std::string& Path) {

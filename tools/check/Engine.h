@@ -58,6 +58,10 @@ const std::vector<std::string>& EngineNames();
 std::unique_ptr<TEngine> OpenEngine(const std::string& Name, const std::string& Path = "",
                                     std::chrono::milliseconds Timeout = std::chrono::seconds(60));
 
+// Ends every engine at once, each in a thread of its own: ending one (its programs, its files)
+// takes a moment that need not add up.
+void CloseEngines(std::vector<std::unique_ptr<TEngine>>& Engines);
+
 // The file address of Path: every byte of the absolute path that is not a letter, a digit, '-',
 // '.', '_', '~' or '/' written as %XX, so that '#', '%', '?' and blanks stay part of the path.
 std::string FileAddress(const std::string& Path);

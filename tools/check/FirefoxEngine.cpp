@@ -30,7 +30,8 @@ std::string Firefox(const std::string& Path) {
 // The profile's settings: the remote protocol on a free port (written to MarionetteActivePort);
 // every address through a proxy on a port nobody listens on, the machine's own included, with
 // names resolved there and no real-time connections; scroll bars over the page rather than
-// beside it, one device pixel per CSS pixel; and nothing that reaches out or slows the start.
+// beside it, one device pixel per CSS pixel; and nothing that reaches out or slows the start:
+// no add-ons, history or disk cache, one content process and no spare ones.
 constexpr const char* kPreferences = R"(user_pref("marionette.port", 0);
 user_pref("network.proxy.type", 1);
 user_pref("network.proxy.socks", "127.0.0.1");
@@ -67,10 +68,22 @@ user_pref("datareporting.healthreport.uploadEnabled", false);
 user_pref("toolkit.telemetry.enabled", false);
 user_pref("toolkit.startup.max_resumed_crashes", -1);
 user_pref("services.settings.server", "");
+user_pref("extensions.autoDisableScopes", 15);
+user_pref("extensions.enabledScopes", 0);
+user_pref("extensions.startupScanScopes", 0);
+user_pref("extensions.systemAddon.update.enabled", false);
+user_pref("extensions.pocket.enabled", false);
+user_pref("browser.search.update", false);
+user_pref("browser.places.importBookmarksHTML", false);
+user_pref("places.history.enabled", false);
+user_pref("browser.cache.disk.enable", false);
+user_pref("toolkit.cosmeticAnimations.enabled", false);
+user_pref("dom.ipc.processPrelaunch.enabled", false);
+user_pref("dom.ipc.processCount", 1);
+user_pref("fission.autostart", false);
+user_pref("network.process.enabled", false);
+user_pref("media.rdd-process.enabled", false);
 )";
-
-constexpr const char* kFiguresScript =
-    "var d=document.getElementById(arguments[0]);return d===null?null:d.textContent;";
 
 // The port the browser listens on, once it has written it into its profile.
 int ActivePort(const std::string& Profile, TEngineProcess& Browser, TClock::time_point Deadline) {
@@ -88,13 +101,13 @@ int ActivePort(const std::string& Profile, TEngineProcess& Browser, TClock::time
 
 }  // namespace
 
+// Firefox's headless window keeps 86 pixels of its height for its toolbars.
 TFirefoxEngine::TFirefoxEngine(const std::string& Path, std::chrono::milliseconds Timeout)
-    : TEngine("firefox", Firefox(Path), Timeout) {}
+    : TDrivenEngine("firefox", Firefox(Path), Timeout, 0, 86) {}
 
-TFirefoxEngine::~TFirefoxEngine() = default;
+TFirefoxEngine::~TFirefoxEngine() { End(); }
 
-void TFirefoxEngine::Start() {
-    const TClock::time_point deadline = TClock::now() + Timeout();
+void TFirefoxEngine::Start(TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-firefox");
     const std::string profile = *FScratch / "profile";
     std::filesystem::create_directory(profile);
@@ -108,48 +121,36 @@ void TFirefoxEngine::Start() {
                            {"XDG_CONFIG_HOME", *FScratch / "config"},
                            {"MOZ_CRASHREPORTER_DISABLE", "1"}};
     FBrowser = std::make_unique<TEngineProcess>(command, *FScratch / "log");
-    FClient = std::make_unique<TMarionetteClient>(ActivePort(profile, *FBrowser, deadline), deadline);
+    FClient = std::make_unique<TMarionetteClient>(ActivePort(profile, *FBrowser, Deadline), Deadline);
     const int timeout = static_cast<int>(Timeout().count());
     FClient->Command("WebDriver:NewSession",
                      {{"capabilities",
                        {{"alwaysMatch",
                          {{"pageLoadStrategy", "normal"},
                           {"timeouts", {{"pageLoad", timeout}, {"script", timeout}}}}}}}},
-                     deadline);
-    // The window is as much larger than the viewport as its frame takes.
-    json rect{{"width", kViewportWidth}, {"height", kViewportHeight}};
-    FClient->Command("WebDriver:SetWindowRect", rect, deadline);
-    const json inner = FClient->Command(
-        "WebDriver:ExecuteScript", {{"script", "return [innerWidth, innerHeight];"}, {"args", json::array()}},
-        deadline)["value"];
-    rect["width"] = 2 * kViewportWidth - inner[0].get<int>();
-    rect["height"] = 2 * kViewportHeight - inner[1].get<int>();
-    FClient->Command("WebDriver:SetWindowRect", rect, deadline);
+                     Deadline);
 }
 
-std::optional<std::string> TFirefoxEngine::Figures(const std::string& HtmlFile,
-                                                   const std::string& FiguresId) {
-    ThrowIfInterrupted();
-    const TClock::time_point deadline = TClock::now() + Timeout();
-    try {
-        if (!FClient) Start();
-        FClient->Command("WebDriver:Navigate", {{"url", FileAddress(HtmlFile)}}, deadline);
-        const json figures = FClient->Command(
-            "WebDriver:ExecuteScript", {{"script", kFiguresScript}, {"args", {FiguresId}}},
-            deadline)["value"];
-        if (figures.is_null()) return std::nullopt;
-        return figures.get<std::string>();
-    } catch (const EInterrupted&) {
-        throw;
-    } catch (const std::exception& e) {
-        // A browser that failed is not used again: the next page starts another.
-        const std::string log = FBrowser ? FBrowser->LastMessage() : "";
-        FClient.reset();
-        FBrowser.reset();
-        FScratch.reset();
-        if (TClock::now() >= deadline) throw Failure("the page did not load within " + TimeoutText());
-        throw Failure(std::string(e.what()) + log);
-    }
+void TFirefoxEngine::End() {
+    FClient.reset();
+    FBrowser.reset();
+    FScratch.reset();
 }
+
+void TFirefoxEngine::SetWindow(int Width, int Height, TClock::time_point Deadline) {
+    FClient->Command("WebDriver:SetWindowRect", {{"width", Width}, {"height", Height}}, Deadline);
+}
+
+void TFirefoxEngine::Navigate(const std::string& Address, TClock::time_point Deadline) {
+    FClient->Command("WebDriver:Navigate", {{"url", Address}}, Deadline);
+}
+
+json TFirefoxEngine::Execute(const std::string& Script, const json& Arguments,
+                             TClock::time_point Deadline) {
+    return FClient->Command("WebDriver:ExecuteScript", {{"script", Script}, {"args", Arguments}},
+                            Deadline)["value"];
+}
+
+std::string TFirefoxEngine::LastMessage() const { return FBrowser ? FBrowser->LastMessage() : ""; }
 
 }  // namespace wbcheck

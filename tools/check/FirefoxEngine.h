@@ -2,25 +2,29 @@
 
 #include <memory>
 
-#include "check/Engine.h"
+#include "check/DrivenEngine.h"
 
 namespace wbcheck {
 
-class TEngineProcess;
 class TMarionetteClient;
 class TScratchDirectory;
 
-// Firefox (Debian's package firefox-esr), headless, driven through its remote protocol: started
-// once with a profile of its own and kept for every page this engine measures.
-class TFirefoxEngine : public TEngine {
+// Firefox (Debian's package firefox-esr), headless, driven through its remote protocol
+// (Marionette) with a profile of its own.
+class TFirefoxEngine : public TDrivenEngine {
 public:
     TFirefoxEngine(const std::string& Path, std::chrono::milliseconds Timeout);
     ~TFirefoxEngine() override;
-    std::optional<std::string> Figures(const std::string& HtmlFile,
-                                       const std::string& FiguresId) override;
 
 private:
-    void Start();
+    void Start(TClock::time_point Deadline) override;
+    void End() override;
+    bool Started() const override { return FClient != nullptr; }
+    void SetWindow(int Width, int Height, TClock::time_point Deadline) override;
+    void Navigate(const std::string& Address, TClock::time_point Deadline) override;
+    nlohmann::json Execute(const std::string& Script, const nlohmann::json& Arguments,
+                           TClock::time_point Deadline) override;
+    std::string LastMessage() const override;
 
     std::unique_ptr<TScratchDirectory> FScratch;
     std::unique_ptr<TEngineProcess> FBrowser;

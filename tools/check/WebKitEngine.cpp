@@ -46,13 +46,11 @@ std::string Driver() {
     return found;
 }
 
-constexpr const char* kFiguresScript =
-    "var d=document.getElementById(arguments[0]);return d===null?null:d.textContent;";
-
 }  // namespace
 
+// MiniBrowser's window keeps 38 pixels of its height for its tool bar.
 TWebKitEngine::TWebKitEngine(const std::string& Path, std::chrono::milliseconds Timeout)
-    : TEngine("webkit", MiniBrowser(Path), Timeout), FDriverPath(Driver()) {}
+    : TDrivenEngine("webkit", MiniBrowser(Path), Timeout, 0, 38), FDriverPath(Driver()) {}
 
 TWebKitEngine::~TWebKitEngine() { End(); }
 
@@ -88,10 +86,9 @@ void TWebKitEngine::WaitForDriver(int Port, TClock::time_point Deadline) {
     }
 }
 
-void TWebKitEngine::Start() {
-    const TClock::time_point deadline = TClock::now() + Timeout();
+void TWebKitEngine::Start(TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-webkit");
-    FDisplay = std::make_unique<TVirtualDisplay>(*FScratch, deadline);
+    FDisplay = std::make_unique<TVirtualDisplay>(*FScratch, Deadline);
     const int port = FreeLoopbackPort();
     TEngineCommand command;
     command.Arguments = {FDriverPath, "--port=" + std::to_string(port), "--host=local"};
@@ -106,7 +103,7 @@ void TWebKitEngine::Start() {
                            {"GTK_A11Y", "none"},
                            {"NO_AT_BRIDGE", "1"}};
     FDriver = std::make_unique<TEngineProcess>(command, *FScratch / "log");
-    WaitForDriver(port, deadline);
+    WaitForDriver(port, Deadline);
     FClient = std::make_unique<TWebDriverClient>(port);
     // Every address goes to a proxy on a port nobody listens on, the machine's own included.
     json arguments{"--automation", "--proxy=socks5://127.0.0.1:9"};
@@ -118,40 +115,24 @@ void TWebKitEngine::Start() {
             {{"webkitgtk:browserOptions", {{"binary", Path()}, {"args", arguments}}},
              {"pageLoadStrategy", "normal"},
              {"timeouts", {{"pageLoad", timeout}, {"script", timeout}}}}}}}},
-        deadline);
+        Deadline);
     FSession = "/session/" + session.at("sessionId").get<std::string>();
-    // The window is as much larger than the viewport as its frame takes.
-    json rect{{"width", kViewportWidth}, {"height", kViewportHeight}};
-    FClient->Post(FSession + "/window/rect", rect, deadline);
-    const json inner = FClient->Post(
-        FSession + "/execute/sync", {{"script", "return [innerWidth, innerHeight];"}, {"args", json::array()}},
-        deadline);
-    rect["width"] = 2 * kViewportWidth - inner[0].get<int>();
-    rect["height"] = 2 * kViewportHeight - inner[1].get<int>();
-    FClient->Post(FSession + "/window/rect", rect, deadline);
 }
 
-std::optional<std::string> TWebKitEngine::Figures(const std::string& HtmlFile,
-                                                  const std::string& FiguresId) {
-    ThrowIfInterrupted();
-    const TClock::time_point deadline = TClock::now() + Timeout();
-    try {
-        if (FSession.empty()) Start();
-        FClient->Post(FSession + "/url", {{"url", FileAddress(HtmlFile)}}, deadline);
-        const json figures = FClient->Post(
-            FSession + "/execute/sync", {{"script", kFiguresScript}, {"args", {FiguresId}}}, deadline);
-        if (figures.is_null()) return std::nullopt;
-        return figures.get<std::string>();
-    } catch (const EInterrupted&) {
-        throw;
-    } catch (const std::exception& e) {
-        // An engine that failed is not used again: the next page starts another.
-        const std::string log = FDriver ? FDriver->LastMessage() : "";
-        FSession.clear();
-        End();
-        if (TClock::now() >= deadline) throw Failure("the page did not load within " + TimeoutText());
-        throw Failure(std::string(e.what()) + log);
-    }
+void TWebKitEngine::SetWindow(int Width, int Height, TClock::time_point Deadline) {
+    FClient->Post(FSession + "/window/rect", {{"width", Width}, {"height", Height}}, Deadline);
 }
+
+void TWebKitEngine::Navigate(const std::string& Address, TClock::time_point Deadline) {
+    FClient->Post(FSession + "/url", {{"url", Address}}, Deadline);
+}
+
+json TWebKitEngine::Execute(const std::string& Script, const json& Arguments,
+                            TClock::time_point Deadline) {
+    return FClient->Post(FSession + "/execute/sync", {{"script", Script}, {"args", Arguments}},
+                         Deadline);
+}
+
+std::string TWebKitEngine::LastMessage() const { return FDriver ? FDriver->LastMessage() : ""; }
 
 }  // namespace wbcheck

@@ -2,30 +2,31 @@
 
 #include <memory>
 
-#include "check/Engine.h"
-#include "check/EngineProcess.h"
+#include "check/DrivenEngine.h"
 
 namespace wbcheck {
 
-class TEngineProcess;
 class TScratchDirectory;
 class TVirtualDisplay;
 class TWebDriverClient;
 
 // WebKitGTK's MiniBrowser driven through WebKitWebDriver (Debian's package webkit2gtk-driver),
-// on a display of its own (Xvfb): WebKitGTK has no headless mode. Started once and kept for
-// every page this engine measures.
-class TWebKitEngine : public TEngine {
+// on a display of its own (Xvfb): WebKitGTK has no headless mode.
+class TWebKitEngine : public TDrivenEngine {
 public:
     TWebKitEngine(const std::string& Path, std::chrono::milliseconds Timeout);
     ~TWebKitEngine() override;
-    std::optional<std::string> Figures(const std::string& HtmlFile,
-                                       const std::string& FiguresId) override;
 
 private:
-    void Start();
+    void Start(TClock::time_point Deadline) override;
     void WaitForDriver(int Port, TClock::time_point Deadline);
-    void End();
+    void End() override;
+    bool Started() const override { return !FSession.empty(); }
+    void SetWindow(int Width, int Height, TClock::time_point Deadline) override;
+    void Navigate(const std::string& Address, TClock::time_point Deadline) override;
+    nlohmann::json Execute(const std::string& Script, const nlohmann::json& Arguments,
+                           TClock::time_point Deadline) override;
+    std::string LastMessage() const override;
 
     std::string FDriverPath;
     std::unique_ptr<TScratchDirectory> FScratch;
