@@ -46,7 +46,7 @@ object FeedbackForm: TFeedbackForm
         Width = 250
         Height = 25
         FieldName = 'your name'
-        Size = 28
+        Size = 26
         MaxLength = 100
       end
       object TopicLabel: TWbText
@@ -62,7 +62,7 @@ object FeedbackForm: TFeedbackForm
         Left = 120
         Top = 40
         Width = 150
-        Height = 25
+        Height = 27
         FieldName = 'the topic'
         OptionValues.Strings = (
           'cups=Our cups'
@@ -83,7 +83,7 @@ object FeedbackForm: TFeedbackForm
         Left = 120
         Top = 70
         Width = 150
-        Height = 60
+        Height = 70
         FieldName = 'your interests'
         OptionValues.Strings = (
           'tea=Tea'

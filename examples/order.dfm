@@ -136,7 +136,7 @@ object OrderForm: TOrderForm
           Left = 120
           Top = 100
           Width = 125
-          Height = 25
+          Height = 27
           FieldName = 'size'
           OptionValues.Strings = (
             's=Small'
@@ -156,7 +156,7 @@ object OrderForm: TOrderForm
           Left = 120
           Top = 130
           Width = 200
-          Height = 60
+          Height = 70
           FieldName = 'colours'
           OptionValues.Strings = (
             'red=Red'
@@ -228,7 +228,7 @@ object OrderForm: TOrderForm
           Left = 10
           Top = 330
           Width = 70
-          Height = 21
+          Height = 24
           value = 'Order'
         end
       end

@@ -13,11 +13,12 @@ packages=(
   libcgicc-dev           # a peer form parser for the CGI benchmark
   libgif-dev             # an independent decoder and a peer encoder for the GIF tests
   nlohmann-json3-dev     # the designer's HTTP interface (wbforms design)
-  chromium               # the designer's browser test (driven by playwright-core from npm)
   opensp w3c-sgml-lib    # onsgmls and the HTML 3.2 DTD: the example pages are validated
   libfcgi-dev            # FastCGI: wbforms cgi and the example program serve request after request
   lighttpd               # the example server (scripts/serve.sh, the browser test, the benchmark)
-  chromium               # the browser test, driven through playwright-core (tests/e2e)
+  chromium               # wbforms check's first engine; the browser tests (playwright-core, tests/e2e)
+  firefox-esr            # wbforms check --engine firefox (driven through its remote protocol)
+  webkit2gtk-driver xvfb # wbforms check --engine webkit: WebKitGTK's WebDriver, on a display of its own
   fonts-dejavu-core      # chromium's faces for form controls: wbforms check measures with them
   nodejs                 # runs the browser test (the machine's node 20 with its npm)
   wrk curl               # the server benchmarks (bench/cgi_server_bench.sh, bench/cluster_bench.sh)

@@ -445,7 +445,20 @@ TEST(WbServeRequests, SlowOrIdleConnectionsHoldNothing) {
 // limit binds only a user without privileges, so the server runs as one (root starts it).
 constexpr uid_t kUnprivileged = 54321;
 
+// LeakSanitizer's check at exit needs a thread of its own, which the process limit refuses:
+// the limited processes leave it out.
+bool gProcessesLimited = false;
+
+}  // namespace
+}  // namespace wb
+
+extern "C" int __lsan_is_turned_off() { return wb::gProcessesLimited ? 1 : 0; }
+
+namespace wb {
+namespace {
+
 void LimitProcesses(rlim_t Processes) {
+    gProcessesLimited = true;
     const rlimit limit{Processes, Processes};
     if (setrlimit(RLIMIT_NPROC, &limit) != 0 || setgid(kUnprivileged) != 0 ||
         setuid(kUnprivileged) != 0)

@@ -434,6 +434,32 @@ TEST(WbformsCheck, ReportsWhatDepartsAndFitsItInTheBrowser) {
     EXPECT_EQ(Wbforms({"check", fitted}).Status, 0);
 }
 
+// The same measurement in chromium, Firefox and WebKit, side by side; a fit for all of them at
+// once changes only the fitted properties of the file as it was written.
+TEST(WbformsCheck, MeasuresAndFitsInEveryEngineKeepingTheFilesText) {
+    const std::string form = WriteTemp("wide.dfm", kTooWide);
+    const TRun check = Wbforms({"check", form, "--engine", "all"});
+    EXPECT_EQ(check.Status, 1) << check.Err;
+    for (const char* engine : {"chromium", "firefox", "webkit"})
+        EXPECT_NE(check.Out.find(std::string(engine) + ": Field: "), std::string::npos)
+            << engine << "\n" << check.Out;
+
+    const TRun json = Wbforms({"check", form, "--json", "--engine", "webkit,firefox"});
+    const auto byEngine = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(byEngine.size(), 2u);
+    EXPECT_EQ(byEngine["firefox"][2]["name"], "Field");
+    EXPECT_EQ(byEngine["webkit"][2]["name"], "Field");
+
+    const std::string fitted = TempPath("fitted.dfm");
+    const TRun fit = Wbforms({"check", form, "--engine", "all", "--fit", "-o", fitted});
+    EXPECT_EQ(fit.Status, 0) << fit.Out << fit.Err;
+    std::string expected = kTooWide;
+    const std::string size = Slurp(fitted).substr(Slurp(fitted).find("Size = "));
+    expected.replace(expected.find("Size = 40"), 9, size.substr(0, size.find('\n')));
+    EXPECT_EQ(Slurp(fitted), expected) << "only the Size line changes";
+    EXPECT_EQ(Wbforms({"check", fitted, "--engine", "all"}).Status, 0);
+}
+
 // A page under test reaches nothing outside its own files, neither by its pictures nor by its
 // scripts, also on the machine's own addresses.
 TEST(WbformsCheck, ThePageReachesNothingButItsOwnFiles) {
@@ -462,19 +488,21 @@ TEST(WbformsCheck, ThePageReachesNothingButItsOwnFiles) {
         "    end\n"
         "  end\n"
         "end\n");
-    const TRun check = Wbforms({"check", form});
+    const TRun check = Wbforms({"check", form, "--engine", "all"});
     EXPECT_TRUE(check.Status == 0 || check.Status == 1) << check.Err;
+    EXPECT_EQ(check.Err, "");
     EXPECT_EQ(accept(listener, nullptr, nullptr), -1) << "the page reached " << origin;
     close(listener);
 }
 
-// The processes whose command line names Text (a browser's profile in a directory).
+// The processes whose command line or environment names Text (a browser's profile or
+// temporary directory).
 std::vector<pid_t> ProcessesNaming(const std::string& Text) {
     std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string line = Slurp(entry.path() / "cmdline");
+        std::string line = Slurp(entry.path() / "cmdline") + Slurp(entry.path() / "environ");
         std::replace(line.begin(), line.end(), '\0', ' ');
         if (line.find(Text) != std::string::npos) found.push_back(std::stoi(name));
     }
@@ -505,16 +533,18 @@ TEST(WbformsCheck, ASignalEndsTheBrowserAndLeavesNoTemporaryFile) {
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            execl(WBFORMS_COMMAND, "wbforms", "check", form.c_str(), nullptr);
+            execl(WBFORMS_COMMAND, "wbforms", "check", form.c_str(), "--engine", "all", nullptr);
             _exit(127);
         }
-        size_t browsers = 0;
-        for (int waited = 0; waited < 2000 && browsers < 3; ++waited) {
-            browsers = ProcessesNaming(temporary).size();
+        // Every engine's programs: chromium's several, Firefox's, Xvfb, WebKit's driver and
+        // browser; then a moment for the pages' scripts to run.
+        size_t programs = 0;
+        for (int waited = 0; waited < 3000 && programs < 8; ++waited) {
+            programs = ProcessesNaming(temporary).size();
             usleep(10000);
         }
-        ASSERT_GE(browsers, 3u) << "the browser did not start";
-        usleep(500000);  // the page's script is running
+        ASSERT_GE(programs, 8u) << "the engines did not start";
+        usleep(1500000);
         kill(command, signal);
         int status = 0;
         for (int waited = 0; waited < 1000 && waitpid(command, &status, WNOHANG) == 0; ++waited)
@@ -554,6 +584,12 @@ TEST(WbformsCheck, WrongCommandLinesAndUnmeasurablePages) {
         {"bad tolerance", {"check", form, "--tolerance", "-1"}, 2, "--tolerance needs a number"},
         {"no such browser", {"check", form, "--browser", "/nonexistent/chromium"}, 1,
          "wbforms: /nonexistent/chromium: no such browser program"},
+        {"no such engine", {"check", form, "--engine", "opera"}, 2,
+         "--engine takes chromium, firefox, webkit or all, not 'opera'"},
+        {"one browser for two engines", {"check", form, "--engine", "all", "--browser", "/x"}, 2,
+         "--browser PATH goes with one engine; give ENGINE=PATH for several"},
+        {"a browser of no engine", {"check", form, "--browser", "opera=/x"}, 2,
+         "--browser ENGINE=PATH takes chromium, firefox or webkit, not 'opera'"},
         {"not a container", {"check", form, "--component", "Field"}, 1,
          "Field is a TWbTextInputField, not a TWbCustomContainer"},
         {"page cannot be rendered", {"check", unrenderable}, 1, "wrapped.dfm: Pg: "},
