@@ -187,21 +187,25 @@ int Report(const TArguments& parsed, const wbcheck::TEngineMeasures& measures) {
     return departs ? kBadInput : kSuccess;
 }
 
-// The properties a fit may change, of every visual component: its place and size, and what
-// sets a field's size.
-using TFittedValues = std::map<std::pair<std::string, std::string>, int64_t>;
+// The properties a fit may change, of every visual component, as a form file writes them: its
+// place and size, what sets a field's size, and a container's CellWidths.
+using TFittedValues = std::map<std::pair<std::string, std::string>, std::string>;
 
 TFittedValues FittedValues(const wb::TForm& Form) {
-    static const char* const kProperties[] = {"Left", "Top", "Width", "Height",
-                                              "Size", "Columns", "Rows", "ListSize"};
+    static const char* const kProperties[] = {"Left", "Top",     "Width", "Height",   "Size",
+                                              "Columns", "Rows", "ListSize", "CellWidths"};
     TFittedValues values;
     for (int32_t i = 0; i < Form.ComponentCount(); ++i) {
         const auto* component = dynamic_cast<const wb::TWbVisibleComponent*>(Form.Components(i));
         const wb::TPublishedClass* published = component ? wb::PublishedClassOf(*component) : nullptr;
         if (published == nullptr) continue;
         for (const char* name : kProperties)
-            if (const wb::TPropertyInfo* property = published->FindProperty(name))
-                values[{component->Name(), name}] = property->GetOrdinal(*component);
+            if (const wb::TPropertyInfo* property = published->FindProperty(name)) {
+                const int64_t value = property->GetOrdinal(*component);
+                values[{component->Name(), name}] =
+                    property->Kind == wb::TPropertyKind::Boolean ? (value != 0 ? "True" : "False")
+                                                                 : std::to_string(value);
+            }
     }
     return values;
 }
@@ -212,7 +216,7 @@ std::string FittedText(const wb::TFormFile& File, const TFittedValues& Before) {
     std::vector<wbcheck::TPropertyEdit> edits;
     for (const auto& [key, value] : FittedValues(File.Form()))
         if (const auto was = Before.find(key); was != Before.end() && was->second != value)
-            edits.push_back({key.first, key.second, static_cast<int32_t>(value)});
+            edits.push_back({key.first, key.second, value});
     const std::string canonical = File.Write();
     try {
         const std::string text = wb::ReadFormFileText(File.FileName());

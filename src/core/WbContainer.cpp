@@ -184,7 +184,9 @@ void WriteSpan(CellTag& tag, const char (&attribute)[N], int32_t span) {
     }
 }
 
-void WriteChildCell(std::string& html, TWbVisibleComponent& child, int32_t rowHeight) {
+// Width: the cell's own width, written when the container asks for it (CellWidths); 0 for none.
+void WriteChildCell(std::string& html, TWbVisibleComponent& child, int32_t rowHeight,
+                    int32_t width) {
     CellTag tag;
     tag.Add("<TD ");
     WriteLabel(tag, "wbc", child);
@@ -192,6 +194,10 @@ void WriteChildCell(std::string& html, TWbVisibleComponent& child, int32_t rowHe
     if (child.Align() == taCenter) tag.Add("ALIGN=\"center\"");
     tag.Add(" HEIGHT=");
     tag.Add(rowHeight);
+    if (width > 0) {
+        tag.Add(" WIDTH=");
+        tag.Add(width);
+    }
     WriteSpan(tag, " ROWSPAN=", child.CalcRowSpan());
     WriteSpan(tag, " COLSPAN=", child.CalcColSpan());
     tag.Add(" ");
@@ -207,8 +213,9 @@ void WriteChildCell(std::string& html, TWbVisibleComponent& child, int32_t rowHe
 // every other one joins the pending run, which is written from its length.
 class RowWriter {
 public:
-    RowWriter(std::string& html, std::vector<int32_t> columns, std::vector<TWbComponent*>& children)
-        : FHtml(html), FColumns(std::move(columns)), FChildren(children),
+    RowWriter(std::string& html, std::vector<int32_t> columns, std::vector<TWbComponent*>& children,
+              bool cellWidths)
+        : FHtml(html), FColumns(std::move(columns)), FChildren(children), FCellWidths(cellWidths),
           FNextUnwritten(FColumns.size() + 1), FLeftOut(children.size(), false) {
         for (size_t c = 0; c < FNextUnwritten.size(); ++c)
             FNextUnwritten[c] = static_cast<int32_t>(c);
@@ -224,7 +231,7 @@ public:
             WriteEmpty(column, run.Begin);
             column = run.End;
             WritePending();
-            if (run.Origin) WriteOrigin(run.Child);
+            if (run.Origin) WriteOrigin(run);
         }
         WriteEmpty(column, static_cast<int32_t>(FColumns.size()));
         if (FPending >= 2) WriteSpanning();
@@ -257,9 +264,12 @@ private:
         return true;
     }
 
-    void WriteOrigin(int32_t child) {
-        TWbVisibleComponent* visible = FChildren[static_cast<size_t>(child)]->AsVisible();
-        if (visible != nullptr) WriteChildCell(FHtml, *visible, FHeight);
+    void WriteOrigin(const TWbTableGrid::Run& run) {
+        TWbVisibleComponent* visible = FChildren[static_cast<size_t>(run.Child)]->AsVisible();
+        if (visible == nullptr) return;
+        const bool oneColumn = visible->CalcColSpan() < 2;
+        WriteChildCell(FHtml, *visible, FHeight,
+                       FCellWidths && oneColumn ? FColumns[static_cast<size_t>(run.Begin)] : 0);
     }
 
     void WriteEmpty(int32_t begin, int32_t end) {
@@ -318,6 +328,7 @@ private:
     size_t FAfterFirstRow = 0;
     std::vector<int32_t> FColumns;
     std::vector<TWbComponent*>& FChildren;
+    bool FCellWidths;
     std::vector<int32_t> FNextUnwritten;  // columns.size() stands for "none left"
     std::vector<uint8_t> FLeftOut;  // bytes, not bits: read for every run
     int32_t FHeight = 0;
@@ -366,7 +377,9 @@ TWbCustomContainer::TWbCustomContainer(TComponent* AOwner) : TWbVisibleComponent
 }
 
 void TWbCustomContainer::Publish() {
-    Published<TWbCustomContainer>("TWbCustomContainer", "TWbVisibleComponent", kAbstractClass);
+    Published<TWbCustomContainer>("TWbCustomContainer", "TWbVisibleComponent", kAbstractClass)
+        .Bool("CellWidths", &TWbCustomContainer::CellWidths, &TWbCustomContainer::SetCellWidths)
+        .Default(false);
 }
 
 std::string TWbCustomContainer::IterateChildren(const std::string& AHead,
@@ -451,7 +464,7 @@ void TWbCustomContainer::WriteTable(std::string& Html, const std::string& AHead,
     WriteTableStart(Html, *this);
     Html += AHead;
     const RenderingScope scope(FRendering, rendering);
-    RowWriter writer(Html, std::move(columns), rendering.Children);
+    RowWriter writer(Html, std::move(columns), rendering.Children, FCellWidths);
     const auto rowCount = static_cast<int32_t>(rows.size());
     for (int32_t r = 0; r < rowCount; ++r) {
         writer.MakeRoom(r, rowCount);

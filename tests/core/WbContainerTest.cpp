@@ -49,6 +49,20 @@ TEST_F(ContainerTest, WorkedExampleOfThreeTransparentChildren) {
                                              "C before", "C after"}));
 }
 
+// With CellWidths every one-column cell carries its column's width itself, which WebKit keeps
+// where a text wider than the column would otherwise lose it; a cell over several columns does
+// not. Without it, the bytes are those above.
+TEST_F(ContainerTest, CellWidthsWriteTheColumnsWidthIntoOneColumnCells) {
+    Child("A", 10, 10, 100, 50);
+    Child("B", 120, 10, 100, 50);
+    Child("C", 10, 70, 210, 50);
+    panel->SetCellWidths(true);
+    const std::string table = panel->IterateChildren("", "");
+    EXPECT_NE(table.find("<TD  HEIGHT=50 WIDTH=100    >A</TD><TD></TD><TD  HEIGHT=50 WIDTH=100    >B"),
+              std::string::npos) << table;
+    EXPECT_NE(table.find("<TD  HEIGHT=50  COLSPAN=3  >C</TD>"), std::string::npos) << table;
+}
+
 TEST_F(ContainerTest, MeasuringCopyLabelsTablesAndCellsAndChangesNothingElse) {
     panel->SetBackGroundColor(65535);
     TProbe* a = Child("A", 10, 10, 100, 50);

@@ -73,6 +73,20 @@ TEST(FormWriter, WritesTheCanonicalForm) {
               "end\n");
 }
 
+// A property added to the system's classes is written only when it differs from its declared
+// default, so files written before it existed keep their bytes, and it reads back.
+TEST(FormWriter, WritesAnAddedPropertyOnlyWhenItDiffersFromItsDefault) {
+    const std::string withDefault = "object F: TForm\n  object P: TWbPanel\n  end\nend\n";
+    const std::string canonical = WriteForm(*Read(withDefault));
+    EXPECT_EQ(canonical.find("CellWidths"), std::string::npos);
+    const auto set = Read("object F: TForm\n  object P: TWbPanel\n    CellWidths = True\n  end\nend\n");
+    const std::string written = WriteForm(*set);
+    EXPECT_NE(written.find("    HTMLInside.Strings = ()\n    CellWidths = True\n  end\n"),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(WriteForm(*Read(written)), written);
+}
+
 TEST(FormWriter, QuotesPrintableAsciiAndCodesEveryOtherByte) {
     const struct {
         std::string text;

@@ -29,7 +29,9 @@ TEST(Published, EachClassListsItsPropertiesInFormFileOrder) {
         "Left",        "Top",        "Width",           "Height",
         "OnBeforePut", "OnAfterPut", "BackGroundColor", "HTMLBefore",
         "HTMLAfter",   "HTMLInside"};
-    std::vector<std::string> page = visible;
+    std::vector<std::string> container = visible;
+    container.push_back("CellWidths");
+    std::vector<std::string> page = container;
     page.insert(page.end(), {"PageTitle", "BackGroundImage", "Scripts", "LinkColor", "VLinkColor",
                              "DefaultTextColor"});
     const struct {
@@ -41,8 +43,8 @@ TEST(Published, EachClassListsItsPropertiesInFormFileOrder) {
         {"TForm", control},
         {"TWbComponent", {"Left", "Top", "Width", "Height", "OnBeforePut", "OnAfterPut"}},
         {"TWbVisibleComponent", visible},
-        {"TWbCustomContainer", visible},
-        {"TWbPanel", visible},
+        {"TWbCustomContainer", container},
+        {"TWbPanel", container},
         {"TWbPage", page},
         {"TWbImageMap", {"Left", "Top", "Width", "Height", "Link", "AltText"}},
     };

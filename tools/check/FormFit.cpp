@@ -195,6 +195,28 @@ std::string WhyNot(const TDeparture& d, double tolerance, const TOverlaps& overl
            "layout does not reproduce these rectangles)";
 }
 
+// Cells that move though every component fits its box: an engine shared a table's width out
+// otherwise than its columns ask (WebKit drops the width of a column whose text is wider on one
+// line than the column). Their containers write every one-column cell's width into the cell
+// itself, which every engine keeps. Returns whether a container changed.
+bool KeepColumnWidths(const std::vector<std::vector<TDeparture>>& Departures, double Tolerance,
+                      const TOverlaps& Overlaps, TFitResult& Result) {
+    bool changed = false;
+    for (const auto& departures : Departures)
+        for (const TDeparture& d : departures) {
+            const wb::TWbVisibleComponent& c = *d.Measure->Component;
+            auto* container = dynamic_cast<wb::TWbCustomContainer*>(c.Parent());
+            if (container == nullptr || container->CellWidths() || NeedsMore(*d.Measure, Tolerance) ||
+                !Overlaps.Of(c).empty())
+                continue;
+            container->SetCellWidths(true);
+            Result.Report += container->Name() + ": CellWidths False -> True (every cell keeps "
+                             "its column's width)\n";
+            changed = true;
+        }
+    return changed;
+}
+
 // The same component's measure in every engine.
 std::vector<const TMeasure*> Across(const TEngineMeasures& Measures, size_t Index) {
     std::vector<const TMeasure*> across;
@@ -298,6 +320,7 @@ bool FitRound(wb::TWbCustomContainer& Root, const TEngineMeasures& Measures, dou
             changed = true;
         }
     }
+    if (!changed) changed = KeepColumnWidths(departures, Tolerance, Overlaps, Result);
     if (changed) return true;
     for (size_t e = 0; e < Measures.size(); ++e) {
         const std::string engine = Measures.size() > 1 ? EngineNames[e] + ": " : "";

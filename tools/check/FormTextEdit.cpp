@@ -21,6 +21,7 @@ struct TObjectPlace {
     size_t HeaderLineEnd = 0;     // after the line end of its "object" line
     size_t LastPropertyEnd = 0;   // after the line end of its last own property, or the header's
     std::string Indent;           // of its own property lines
+    bool IndentSeen = false;      // taken from a property line, not guessed from the header
     std::map<std::string, std::pair<size_t, size_t>> Values;  // lower-case name: value's bytes
 };
 
@@ -92,6 +93,10 @@ private:
 
     void ReadProperty(TObjectPlace& Place) {
         Expect(FLexer.Current().Kind == TFormTokenKind::Identifier, "a property name");
+        if (!Place.IndentSeen) {
+            Place.Indent = std::string(static_cast<size_t>(FLexer.Current().Position.Column - 1), ' ');
+            Place.IndentSeen = true;
+        }
         std::string name = FLexer.Current().Text;
         FLexer.Next();
         while (FLexer.IsSymbol('.')) {
@@ -159,7 +164,7 @@ std::string EditFormText(std::string_view Text, const std::string& FileName,
         const auto place = places.find(wb::LowerCase(edit.Object));
         if (place == places.end())
             throw wb::Exception(FileName + ": no object named '" + edit.Object + "' to change");
-        const std::string value = std::to_string(edit.Value);
+        const std::string& value = edit.Value;
         const auto& values = place->second.Values;
         if (const auto at = values.find(wb::LowerCase(edit.Property)); at != values.end())
             splices.push_back({at->second.first, at->second.second, value});

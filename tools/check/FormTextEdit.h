@@ -7,11 +7,11 @@
 
 namespace wbcheck {
 
-// A whole-number property of a named object to set in a form file's text.
+// A property of a named object to set in a form file's text.
 struct TPropertyEdit {
     std::string Object;    // compared without regard to case
     std::string Property;  // a plain name (Width, Size), compared without regard to case
-    int32_t Value = 0;
+    std::string Value;     // as a form file writes it: "225", "True"
 };
 
 // Text with every edit made and every other byte kept: the value of a property that the

@@ -46,8 +46,17 @@ public:
 
     explicit TWbCustomContainer(TComponent* AOwner);
 
-    // Registers the class; it publishes nothing of its own.
+    // Registers the class with CellWidths, which this project added (False by default, and
+    // then not written to form files).
     static void Publish();
+
+    // Whether every cell of one column carries the column's width itself, not only the table's
+    // first row: in quirks mode WebKit (Safari) drops the width of a column that holds a text
+    // wider on one line than the column, and when two columns of a table lose theirs, it shares
+    // their room out by the texts' lengths and every cell beside them moves. False writes the
+    // table exactly as the system always did.
+    bool CellWidths() const { return FCellWidths; }
+    void SetCellWidths(bool Value) { FCellWidths = Value; }
 
     // The children as a table: AHead right after the TABLE start tag, ATail right before
     // "</TABLE>". Calls each child's put once, in table order. A child that an event handler
@@ -72,6 +81,7 @@ private:
                         TWbTableGrid& grid);
 
     TRendering* FRendering = nullptr;
+    bool FCellWidths = false;
 };
 
 }  // namespace wb

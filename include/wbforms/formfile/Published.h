@@ -72,6 +72,12 @@ struct TPropertyInfo {
 
     std::function<const TNotifyEvent&(const TPersistent&)> GetEvent;
     std::function<void(TPersistent&, TNotifyEvent)> SetEvent;
+
+    // For a property this project added to the system's classes: whether the object holds the
+    // property's declared default, which a form file leaves out (so that files written before
+    // the property existed keep their bytes). Empty for the system's own properties, which are
+    // always written.
+    std::function<bool(const TPersistent&)> IsDefault;
 };
 
 // Creates a component of a registered class, owned by Owner (which may be nullptr).
@@ -98,6 +104,8 @@ public:
     const TPublishedClass* Base() const;
 
     void AddProperty(TPropertyInfo Property);
+    // The property this class registered last.
+    TPropertyInfo& LastOwnProperty();
 
 private:
     std::string FName;
@@ -249,6 +257,23 @@ public:
             (Self(object).*Set)(std::move(value));
         };
         return Add(std::move(info));
+    }
+
+    // Declares the default of the property registered last, a whole number, Boolean, colour
+    // or enumeration: a form file holds the property only when its value differs.
+    Published& Default(int64_t Value) {
+        TPropertyInfo& property = FClass.LastOwnProperty();
+        property.IsDefault = [Get = property.StoredOrdinal, Value](const TPersistent& object) {
+            return Get(object) == Value;
+        };
+        return *this;
+    }
+    // Declares the default of the string property registered last.
+    Published& Default(std::string Value) {
+        TPropertyInfo& property = FClass.LastOwnProperty();
+        property.IsDefault = [Get = property.GetString, Value = std::move(Value)](
+                                 const TPersistent& object) { return Get(object) == Value; };
+        return *this;
     }
 
 private:

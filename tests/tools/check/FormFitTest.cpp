@@ -141,11 +141,14 @@ TEST_F(FitTest, FitAllSaysWhichComponentsCannotAgreeAndWhy) {
                                          return m;
                                      }),
                                      0, kChromium);
+    // First the page writes its columns' widths into its cells, which every engine keeps.
     EXPECT_FALSE(result.Agrees);
     EXPECT_EQ(result.Report,
+              "Page: CellWidths False -> True (every cell keeps its column's width)\n"
               "Label cannot be made to agree: its cell moves though every component fits its box "
               "(the browser's table layout does not reproduce these rectangles)\n");
-    EXPECT_EQ(browser.rounds, 1);
+    EXPECT_TRUE(page->CellWidths());
+    EXPECT_EQ(browser.rounds, 2);
 }
 
 TEST_F(FitTest, APageGrowsToHoldItsTableOnceNothingElseIsLeftToFit) {

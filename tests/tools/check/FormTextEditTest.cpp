@@ -26,18 +26,20 @@ constexpr const char* kHandWritten =
 
 TEST(EditFormText, ChangesTheFittedPropertiesAndKeepsEveryOtherByte) {
     const std::string edited = EditFormText(kHandWritten, "order.dfm",
-                                            {{"name", "Width", 225},
-                                             {"Name", "Size", 21},
-                                             {"Page", "width", 590},
-                                             {"Notes", "Columns", 30},
-                                             {"Notes", "Rows", 4},
-                                             {"Name", "Top", 25}});
+                                            {{"name", "Width", "225"},
+                                             {"Name", "Size", "21"},
+                                             {"Page", "width", "590"},
+                                             {"Page", "CellWidths", "True"},
+                                             {"Notes", "Columns", "30"},
+                                             {"Notes", "Rows", "4"},
+                                             {"Name", "Top", "25"}});
     EXPECT_EQ(edited,
               "object Order: TForm\n"
               "    object Page: TWbPage\n"
               "        Width = 590\n"
               "        PageTitle = 'Width = 5' +\n"
               "          ' and more'\n"
+              "        CellWidths = True\n"
               "        object Name: TWbTextInputField\n"
               "            Left = 10   Top = 25\n"
               "            Width=225\n"
@@ -52,7 +54,7 @@ TEST(EditFormText, ChangesTheFittedPropertiesAndKeepsEveryOtherByte) {
 }
 
 TEST(EditFormText, RefusesWhatItCannotEdit) {
-    EXPECT_THROW(EditFormText(kHandWritten, "order.dfm", {{"Nobody", "Width", 1}}), wb::Exception);
+    EXPECT_THROW(EditFormText(kHandWritten, "order.dfm", {{"Nobody", "Width", "1"}}), wb::Exception);
     EXPECT_THROW(EditFormText("object F: TForm\n  Width 5\nend\n", "bad.dfm", {}), wb::Exception);
 }
 
