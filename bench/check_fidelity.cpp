@@ -18,6 +18,7 @@
 #include "check/Engine.h"
 #include "check/Departures.h"
 #include "check/FormFit.h"
+#include "check/Interrupts.h"
 #include "check/PageMeasure.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
@@ -246,6 +247,8 @@ int main(int argc, char** argv) {
     const int forms = argc > 1 ? std::atoi(argv[1]) : 6;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1;
     const std::vector<std::string> names = EngineList(argc > 3 ? argv[3] : nullptr);
+    // Ctrl-C ends the engines and removes their files, as the command does.
+    const wbcheck::TInterruptGuard interrupts;
     try {
         const wb::TWbPackageRun package;
         const auto engines = Open(names);
@@ -283,6 +286,8 @@ int main(int argc, char** argv) {
             Print(names[e], "after", after[e]);
         }
         TimeCheck(maker, names);
+    } catch (const wbcheck::EInterrupted& e) {
+        wbcheck::TInterruptGuard::EndBy(e);
     } catch (const wb::Exception& e) {
         std::fprintf(stderr, "check_fidelity: %s\n", e.Message().c_str());
         return 1;
