@@ -61,7 +61,7 @@ std::optional<std::string> TDrivenEngine::Figures(const std::string& HtmlFile,
         throw;
     } catch (const std::exception& e) {
         const std::string log = LastMessage();
-        End();
+        End(true);
         if (TClock::now() >= deadline) throw Failure("the page did not load within " + TimeoutText());
         throw Failure(std::string(e.what()) + log);
     }

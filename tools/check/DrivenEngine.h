@@ -23,8 +23,9 @@ protected:
 
     // Starts the engine and a session with a window of its own.
     virtual void Start(TClock::time_point Deadline) = 0;
-    // Ends the session and the engine's programs; removes their files.
-    virtual void End() = 0;
+    // Ends the session and the engine's programs and removes their files; Failed after a failure,
+    // when the engine is ended at once.
+    virtual void End(bool Failed) = 0;
     virtual bool Started() const = 0;
     virtual void SetWindow(int Width, int Height, TClock::time_point Deadline) = 0;
     virtual void Navigate(const std::string& Address, TClock::time_point Deadline) = 0;

@@ -7,6 +7,7 @@
 #include "check/EngineProcess.h"
 #include "check/Interrupts.h"
 #include "check/MarionetteClient.h"
+#include "check/ProfileCache.h"
 #include "check/ScratchDirectory.h"
 
 namespace wbcheck {
@@ -103,14 +104,15 @@ int ActivePort(const std::string& Profile, TEngineProcess& Browser, TClock::time
 
 // Firefox's headless window keeps 86 pixels of its height for its toolbars.
 TFirefoxEngine::TFirefoxEngine(const std::string& Path, std::chrono::milliseconds Timeout)
-    : TDrivenEngine("firefox", Firefox(Path), Timeout, 0, 86) {}
+    : TDrivenEngine("firefox", Firefox(Path), Timeout, 0, 86), FProfiles(this->Path(), kPreferences) {}
 
-TFirefoxEngine::~TFirefoxEngine() { End(); }
+TFirefoxEngine::~TFirefoxEngine() { End(false); }
 
 void TFirefoxEngine::Start(TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-firefox");
     const std::string profile = *FScratch / "profile";
     std::filesystem::create_directory(profile);
+    FProfileKept = FProfiles.CopyTo(profile);
     std::ofstream(profile + "/user.js") << kPreferences;
     TEngineCommand command;
     command.Arguments = {Path(), "--headless", "--marionette", "--no-remote", "--new-instance",
@@ -131,7 +133,17 @@ void TFirefoxEngine::Start(TClock::time_point Deadline) {
                      Deadline);
 }
 
-void TFirefoxEngine::End() {
+// A browser that built a new profile is asked to quit, so that the profile is whole when it is
+// kept for the next runs; one that failed, or started from a kept profile, is ended at once.
+void TFirefoxEngine::End(bool Failed) {
+    if (FClient && !FProfileKept && !Failed) {
+        try {
+            FClient->Command("Marionette:Quit", json::object(), TClock::now() + std::chrono::seconds(5));
+            FBrowser->Stop(std::chrono::seconds(5));
+            FProfiles.Keep(*FScratch / "profile");
+        } catch (const std::exception&) {
+        }
+    }
     FClient.reset();
     FBrowser.reset();
     FScratch.reset();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "check/DrivenEngine.h"
+#include "check/ProfileCache.h"
 
 namespace wbcheck {
 
@@ -18,7 +19,7 @@ public:
 
 private:
     void Start(TClock::time_point Deadline) override;
-    void End() override;
+    void End(bool Failed) override;
     bool Started() const override { return FClient != nullptr; }
     void SetWindow(int Width, int Height, TClock::time_point Deadline) override;
     void Navigate(const std::string& Address, TClock::time_point Deadline) override;
@@ -26,6 +27,8 @@ private:
                            TClock::time_point Deadline) override;
     std::string LastMessage() const override;
 
+    TProfileCache FProfiles;
+    bool FProfileKept = false;  // it started from a kept profile
     std::unique_ptr<TScratchDirectory> FScratch;
     std::unique_ptr<TEngineProcess> FBrowser;
     std::unique_ptr<TMarionetteClient> FClient;

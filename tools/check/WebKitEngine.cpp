@@ -52,11 +52,11 @@ std::string Driver() {
 TWebKitEngine::TWebKitEngine(const std::string& Path, std::chrono::milliseconds Timeout)
     : TDrivenEngine("webkit", MiniBrowser(Path), Timeout, 0, 38), FDriverPath(Driver()) {}
 
-TWebKitEngine::~TWebKitEngine() { End(); }
+TWebKitEngine::~TWebKitEngine() { End(false); }
 
 // The session goes with the driver; asking the driver to close it first lets MiniBrowser end
 // by itself, and the groups end whatever is left.
-void TWebKitEngine::End() {
+void TWebKitEngine::End(bool) {
     if (FClient && !FSession.empty()) {
         try {
             FClient->Delete(FSession, TClock::now() + std::chrono::seconds(2));

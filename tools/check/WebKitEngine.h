@@ -20,7 +20,7 @@ public:
 private:
     void Start(TClock::time_point Deadline) override;
     void WaitForDriver(int Port, TClock::time_point Deadline);
-    void End() override;
+    void End(bool Failed) override;
     bool Started() const override { return !FSession.empty(); }
     void SetWindow(int Width, int Height, TClock::time_point Deadline) override;
     void Navigate(const std::string& Address, TClock::time_point Deadline) override;
