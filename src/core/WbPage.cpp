@@ -1,5 +1,7 @@
 #include "wbforms/core/WbPage.h"
 
+#include "wbforms/host/SysUtils.h"
+
 #include <typeinfo>
 
 #include "wbforms/formfile/Published.h"
@@ -21,7 +23,9 @@ void TWbPage::Publish() {
         .Strings("Scripts", &TWbPage::GetScripts, &TWbPage::SetScripts)
         .Color("LinkColor", &TWbPage::LinkColor, &TWbPage::SetLinkColor)
         .Color("VLinkColor", &TWbPage::VLinkColor, &TWbPage::SetVLinkColor)
-        .Color("DefaultTextColor", &TWbPage::DefaultTextColor, &TWbPage::SetDefaultTextColor);
+        .Color("DefaultTextColor", &TWbPage::DefaultTextColor, &TWbPage::SetDefaultTextColor)
+        .Str("Charset", &TWbPage::Charset, &TWbPage::SetCharset)
+        .Default("");
 }
 
 std::string TWbPage::put() {
@@ -49,10 +53,25 @@ void TWbPage::Write(std::string& html) {
     ActivateAfterPutEvent();
 }
 
+void TWbPage::SetCharset(const std::string& Value) {
+    for (const char* known : {"", "ISO-8859-1", "UTF-8"})
+        if (SameText(Value, known)) {
+            FCharset = known;
+            return;
+        }
+    throw Exception("Charset must be '' (Latin-1, undeclared), 'ISO-8859-1' or 'UTF-8', not '" +
+                    Value + "'");
+}
+
 void TWbPage::WriteHead(std::string& html) const {
     html += "<HEAD><TITLE>";
     html += FPageTitle;
     html += "</TITLE><META NAME=\"GENERATOR\" CONTENT=\"wbforms\">";
+    if (!FCharset.empty()) {
+        html += "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=";
+        html += FCharset;
+        html += "\">";
+    }
     for (const auto& line : FScripts) {
         html += line;
         html += ' ';

@@ -51,12 +51,49 @@ std::string Excerpt(std::string_view text) {
 
 constexpr int64_t kMinInteger = -2147483648LL;
 constexpr int64_t kMaxInteger = 2147483647LL;
+constexpr int32_t kLastCodePoint = 0x10FFFF;
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Charset = 'UTF-8', compared without regard to case, with any blanks around the '=': a page's
+// declaration. (A string holding those words has its quotes doubled, so it never matches.)
+bool DeclaresUtf8(std::string_view Text) {
+    constexpr std::string_view kName = "charset";
+    for (size_t at = 0; (at = Text.find("harset", at)) != std::string_view::npos; ++at) {
+        if (at == 0 || LowerAscii(Text[at - 1]) != 'c') continue;
+        size_t next = at + kName.size() - 1;
+        const auto blanks = [&] {
+            while (next < Text.size() && (Text[next] == ' ' || Text[next] == '\t')) ++next;
+        };
+        blanks();
+        if (next >= Text.size() || Text[next] != '=') continue;
+        ++next;
+        blanks();
+        const std::string_view value = Text.substr(next, 7);
+        if (value.size() == 7 && value[0] == '\'' && value[6] == '\'' &&
+            SameText(value.substr(1, 5), "UTF-8"))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
-TFormLexer::TFormLexer(std::string_view Text, std::string FileName)
-    : FText(Text), FFileName(std::move(FileName)) {
+TFormTextEncoding FormTextEncoding(std::string_view Text) {
+    if (Text.starts_with(kUtf8ByteOrderMark) || DeclaresUtf8(Text)) return TFormTextEncoding::Utf8;
+    return TFormTextEncoding::Latin1;
+}
+
+TFormLexer::TFormLexer(std::string_view Text, std::string FileName, TFormTextEncoding Encoding)
+    : FText(Text), FEncoding(Encoding), FFileName(std::move(FileName)) {
+    if (FEncoding == TFormTextEncoding::Utf8 && FText.starts_with(kUtf8ByteOrderMark))
+        FOffset = kUtf8ByteOrderMark.size();
     Next();
+}
+
+std::optional<TFormPosition> TFormLexer::LooksLikeUtf8() const {
+    if (FEncoding == TFormTextEncoding::Utf8 || FLatin1Seen) return std::nullopt;
+    return FFirstUtf8;
 }
 
 void TFormLexer::Error(TFormPosition Position, const std::string& Reason) const {
@@ -203,6 +240,7 @@ void TFormLexer::ReadQuoted(std::string& Text) {
         const size_t length = RunLength(FText, FOffset, [](char c) {
             return c != '\'' && c != '\n' && c != '\r';
         });
+        CheckQuotedBytes(FText.substr(FOffset, length), FPosition);
         Text.append(FText.data() + FOffset, length);
         Skip(length);
         if (Peek() != '\'') Error(opening, "unterminated string");
@@ -213,20 +251,51 @@ void TFormLexer::ReadQuoted(std::string& Text) {
     }
 }
 
+// Bytes beyond ASCII inside quotes: UTF-8 text must be well-formed; of Latin-1 text, whether it
+// would read as UTF-8 is noted.
+void TFormLexer::CheckQuotedBytes(std::string_view Bytes, TFormPosition At) {
+    bool beyondAscii = false;
+    for (size_t i = 0; i < Bytes.size();) {
+        if (static_cast<unsigned char>(Bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        beyondAscii = true;
+        const size_t length = Utf8SequenceLength(Bytes, i);
+        if (length == 0 && FEncoding == TFormTextEncoding::Utf8)
+            Error({At.Line, At.Column + static_cast<int32_t>(i)},
+                  "byte " + Describe(Bytes[i]) + " is not UTF-8, which a page with Charset = "
+                  "'UTF-8' holds");
+        if (length == 0) {
+            FLatin1Seen = true;
+            return;
+        }
+        i += length;
+    }
+    if (beyondAscii && !FFirstUtf8) FFirstUtf8 = FCurrent.Position;
+}
+
 void TFormLexer::ReadCharacterCode(std::string& Text) {
     const TFormPosition hash = FPosition;
     Advance();
     if (!IsDigit(Peek())) Error(hash, "expected a decimal character code after '#'");
     const size_t start = FOffset;
-    int code = 0;
+    int32_t code = 0;
     const size_t digits = RunLength(FText, FOffset, IsDigit);
     for (const char digit : FText.substr(FOffset, digits))
-        if (code <= 255) code = code * 10 + (digit - '0');
+        if (code <= kLastCodePoint) code = code * 10 + (digit - '0');
     Skip(digits);
-    if (code > 255)
-        Error(hash, "character code #" + Excerpt(FText.substr(start, FOffset - start)) +
-                        " out of range (0 to 255)");
-    Text += static_cast<char>(code);
+    const std::string written = "character code #" + Excerpt(FText.substr(start, FOffset - start));
+    if (FEncoding == TFormTextEncoding::Latin1) {
+        if (code > 255)
+            Error(hash, written + " out of range (0 to 255); a page with Charset = 'UTF-8' "
+                                  "takes any character");
+        Text += static_cast<char>(code);
+        return;
+    }
+    if (code > kLastCodePoint) Error(hash, written + " out of range (0 to 1114111)");
+    if (code >= 0xD800 && code <= 0xDFFF) Error(hash, written + " is a surrogate, no character");
+    AppendUtf8(Text, static_cast<char32_t>(code));
 }
 
 }  // namespace wb

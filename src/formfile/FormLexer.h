@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "wbforms/formfile/FormReader.h"
 #include "wbforms/host/SysUtils.h"
 
 namespace wb {
@@ -13,6 +15,13 @@ struct TFormPosition {
     int32_t Line = 1;
     int32_t Column = 1;
 };
+
+// The UTF-8 byte-order mark a file may start with.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The encoding of a form file, as its bytes show it before they are read: UTF-8 when it starts
+// with the byte-order mark or a page of it declares Charset = 'UTF-8', Latin-1 otherwise.
+TFormTextEncoding FormTextEncoding(std::string_view Text);
 
 enum class TFormTokenKind : uint8_t {
     EndOfFile,
@@ -30,12 +39,16 @@ struct TFormToken {
     char Symbol = 0;
 };
 
-// Splits the text of a form file into tokens. Line ends and blanks only separate tokens; the
-// text is taken as bytes (Latin-1), and bytes 128 to 255 are allowed inside quotes only. Errors
-// raise EFormFileError with the place they were found.
+// Splits the text of a form file into tokens. Line ends and blanks only separate tokens. Bytes
+// 128 to 255 are allowed inside quotes only: in Latin-1 text taken as they are, with a character
+// code from #0 to #255 giving its byte; in UTF-8 text they must be well-formed UTF-8, a character
+// code from #0 to #1114111 (not a surrogate) gives the UTF-8 bytes of that character, and a
+// byte-order mark at the start is passed over. Errors raise EFormFileError with the place they
+// were found.
 class TFormLexer {
 public:
-    TFormLexer(std::string_view Text, std::string FileName);
+    TFormLexer(std::string_view Text, std::string FileName,
+               TFormTextEncoding Encoding = TFormTextEncoding::Latin1);
 
     const TFormToken& Current() const { return FCurrent; }
     void Next();
@@ -53,6 +66,11 @@ public:
     const std::string& FileName() const { return FFileName; }
     [[noreturn]] void Error(TFormPosition Position, const std::string& Reason) const;
 
+    // In Latin-1 text read to its end: the place of the first string whose bytes beyond ASCII
+    // read as UTF-8, when every such string of the file does (the file was likely saved as
+    // UTF-8 by an editor, and its page does not say so); nullopt otherwise.
+    std::optional<TFormPosition> LooksLikeUtf8() const;
+
 private:
     char Peek(size_t Ahead = 0) const;
     bool AtEnd() const { return FOffset >= FText.size(); }
@@ -65,9 +83,14 @@ private:
     void ReadHexadecimal();
     void ReadString();
     void ReadQuoted(std::string& Text);
+    void CheckQuotedBytes(std::string_view Bytes, TFormPosition At);
     void ReadCharacterCode(std::string& Text);
 
     std::string_view FText;
+    TFormTextEncoding FEncoding;
+    // Latin-1 text: the first string that reads as UTF-8, and whether one does not.
+    std::optional<TFormPosition> FFirstUtf8;
+    bool FLatin1Seen = false;
     std::string FFileName;
     size_t FOffset = 0;
     TFormPosition FPosition;

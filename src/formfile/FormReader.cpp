@@ -74,6 +74,7 @@ bool IsIdentifierChar(char c) {
 }
 
 bool LooksLikeFormFile(std::string_view text) {
+    if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
     const size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos) return false;
     size_t end = start;
@@ -125,9 +126,12 @@ class TReader {
 public:
     TReader(std::string_view text, const std::string& fileName, const TFormReadOptions& options,
             TFormRecipe* recipe)
-        : FLexer(text, fileName), FOptions(options), FRecipe(recipe) {}
+        : FLexer(text, fileName, FormTextEncoding(text)), FOptions(options), FRecipe(recipe),
+          FByteOrderMark(text.starts_with(kUtf8ByteOrderMark)) {}
 
     std::unique_ptr<TForm> ReadRoot();
+    // Says, when there is a listener, what is worth saying of the form just read.
+    void Warn() const;
 
 private:
     std::unique_ptr<TForm> CreateForm(const THeader& header);
@@ -182,6 +186,7 @@ private:
     TForm* FForm = nullptr;
     int FDepth = 0;
     TFormRecipe* FRecipe;
+    bool FByteOrderMark;
     int32_t FCreated = 0;   // components created so far
     int32_t FCurrent = -1;  // the index of the component being read; -1: the form
     std::vector<const TPropertyInfo*> FPath;  // the properties that lead to the one being set
@@ -195,9 +200,12 @@ std::unique_ptr<TForm> TReader::ReadRoot() {
     std::unique_ptr<TForm> form = CreateForm(header);
     FForm = form.get();
     form->SetName(header.Name);
-    if (FRecipe != nullptr)
+    form->SetByteOrderMark(FByteOrderMark);
+    if (FRecipe != nullptr) {
         FRecipe->SetRoot(FindPublishedClass(header.ClassName), header.ClassName, header.Name,
                          FOptions.Designing);
+        FRecipe->SetByteOrderMark(FByteOrderMark);
+    }
     if (FOptions.Designing) form->SetDesigning(true);
     form->SetLoading(true);
     const TPublishedClass* formClass = PublishedClassOf(*form);
@@ -598,12 +606,24 @@ void TReader::ExpectSymbol(char symbol) {
     FLexer.Next();
 }
 
+void TReader::Warn() const {
+    const std::optional<TFormPosition> utf8 = FLexer.LooksLikeUtf8();
+    if (!utf8 || !FOptions.Warn) return;
+    FOptions.Warn(FLexer.FileName() + ":" + std::to_string(utf8->Line) + ":" +
+                  std::to_string(utf8->Column) +
+                  ": text looks like UTF-8, which a page without Charset shows as other "
+                  "letters; set Charset = 'UTF-8' on the page");
+}
+
 }  // namespace
 
 std::unique_ptr<TForm> ReadForm(std::string_view Text, const std::string& FileName,
                                 const TFormReadOptions& Options, TFormRecipe* Recipe) {
     if (!LooksLikeFormFile(Text)) throw EFormFileError(FileName, "not a form file");
-    return TReader(Text, FileName, Options, Recipe).ReadRoot();
+    TReader reader(Text, FileName, Options, Recipe);
+    std::unique_ptr<TForm> form = reader.ReadRoot();
+    reader.Warn();
+    return form;
 }
 
 }  // namespace wb

@@ -50,6 +50,7 @@ void Apply(TPersistent& Target, const TPropertyInfo& Property, const TFormRecipe
 std::unique_ptr<TForm> TFormRecipe::Make() const {
     std::unique_ptr<TForm> form = CreateRoot(FRootClass, FRootClassName);
     form->SetName(FRootName);
+    form->SetByteOrderMark(FByteOrderMark);
     if (FDesigning) form->SetDesigning(true);
     form->SetLoading(true);
     for (const TStep& step : FSteps) {

@@ -4,6 +4,7 @@
 
 #include "wbforms/formfile/Published.h"
 #include "wbforms/host/Exception.h"
+#include "wbforms/host/SysUtils.h"
 
 namespace wb {
 
@@ -11,8 +12,19 @@ namespace {
 
 bool IsPrintable(unsigned char c) { return c >= 32 && c < 127; }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A published string property named Charset that says UTF-8: a page's declaration.
+bool DeclaresUtf8(const TComponent& component) {
+    const TPublishedClass* published = PublishedClassOf(component);
+    const TPropertyInfo* charset = published ? published->FindProperty("Charset") : nullptr;
+    return charset != nullptr && charset->Kind == TPropertyKind::String &&
+           SameText(charset->GetString(component), "UTF-8");
+}
+
 class TWriter {
 public:
+    explicit TWriter(TFormTextEncoding encoding) : FEncoding(encoding) {}
     std::string Write(const TForm& form);
 
 private:
@@ -23,10 +35,14 @@ private:
                          const TPublishedClass& objectClass, const std::string& prefix, int depth);
     void WriteProperty(const TComponent& component, const TPersistent& object,
                        const TPropertyInfo& property, const std::string& name, int depth);
-    void WriteStrings(const TStrings& lines, int depth);
+    void WriteStrings(const TComponent& component, const std::string& name, const TStrings& lines,
+                      int depth);
     void WriteChild(const TComponent& child, int depth);
     void Indent(int depth) { FText.append(static_cast<size_t>(2 * depth), ' '); }
+    std::string Quote(const TComponent& component, const std::string& name,
+                      const std::string& text) const;
 
+    TFormTextEncoding FEncoding;
     std::string FText;
 };
 
@@ -58,6 +74,7 @@ std::string TWriter::Write(const TForm& form) {
     if (formClass == nullptr) formClass = FindPublishedClass("TForm");
     std::string className = form.FormClassName();
     if (className.empty()) className = form.ClassName();
+    if (form.ByteOrderMark()) FText += kByteOrderMark;
     WriteObject(form, className, *formClass, FormChildren(form), 0);
     return std::move(FText);
 }
@@ -117,13 +134,13 @@ void TWriter::WriteProperty(const TComponent& component, const TPersistent& obje
             value = ColorToString(static_cast<TColor>(property.StoredOrdinal(object)));
             break;
         case TPropertyKind::String:
-            value = QuoteFormString(property.GetString(object));
+            value = Quote(component, name, property.GetString(object));
             break;
         case TPropertyKind::Strings:
             Indent(depth);
             FText += name;
             FText += ".Strings = (";
-            WriteStrings(property.GetStrings(object), depth + 1);
+            WriteStrings(component, name, property.GetStrings(object), depth + 1);
             FText += ")\n";
             return;
         case TPropertyKind::Object: {
@@ -153,38 +170,68 @@ void TWriter::WriteProperty(const TComponent& component, const TPersistent& obje
     FText += '\n';
 }
 
-void TWriter::WriteStrings(const TStrings& lines, int depth) {
+void TWriter::WriteStrings(const TComponent& component, const std::string& name,
+                           const TStrings& lines, int depth) {
     for (const auto& line : lines) {
         FText += '\n';
         Indent(depth);
-        FText += QuoteFormString(line);
+        FText += Quote(component, name, line);
+    }
+}
+
+std::string TWriter::Quote(const TComponent& component, const std::string& name,
+                           const std::string& text) const {
+    try {
+        return QuoteFormString(text, FEncoding);
+    } catch (const Exception& e) {
+        throw Exception(component.Name() + ": " + name + " " + e.Message());
     }
 }
 
 }  // namespace
 
-std::string QuoteFormString(const std::string& Text) {
+TFormTextEncoding FormEncoding(const TForm& Form) {
+    if (Form.ByteOrderMark() || DeclaresUtf8(Form)) return TFormTextEncoding::Utf8;
+    for (int32_t i = 0; i < Form.ComponentCount(); ++i)
+        if (DeclaresUtf8(*Form.Components(i))) return TFormTextEncoding::Utf8;
+    return TFormTextEncoding::Latin1;
+}
+
+// Printable text goes inside quotes; of UTF-8 text every character beyond ASCII too, whole.
+std::string QuoteFormString(const std::string& Text, TFormTextEncoding Encoding) {
     if (Text.empty()) return "''";
+    const bool utf8 = Encoding == TFormTextEncoding::Utf8;
     std::string quoted;
     bool inQuotes = false;
-    for (const char c : Text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (IsPrintable(code)) {
-            if (!inQuotes) quoted += '\'';
-            inQuotes = true;
-            quoted += c;
-            if (c == '\'') quoted += '\'';
-        } else {
+    for (size_t i = 0; i < Text.size();) {
+        const auto code = static_cast<unsigned char>(Text[i]);
+        size_t length = IsPrintable(code) ? 1 : 0;
+        if (utf8 && code >= 0x80) {
+            length = Utf8SequenceLength(Text, i);
+            if (length == 0)
+                throw Exception("holds byte #" + std::to_string(code) + " at " +
+                                std::to_string(i + 1) +
+                                ", which is not UTF-8: a page with Charset = 'UTF-8' holds UTF-8 "
+                                "text only");
+        }
+        if (length == 0) {
             if (inQuotes) quoted += '\'';
             inQuotes = false;
             quoted += '#';
             quoted += std::to_string(code);
+            ++i;
+            continue;
         }
+        if (!inQuotes) quoted += '\'';
+        inQuotes = true;
+        quoted.append(Text, i, length);
+        if (Text[i] == '\'') quoted += '\'';
+        i += length;
     }
     if (inQuotes) quoted += '\'';
     return quoted;
 }
 
-std::string WriteForm(const TForm& Form) { return TWriter().Write(Form); }
+std::string WriteForm(const TForm& Form) { return TWriter(FormEncoding(Form)).Write(Form); }
 
 }  // namespace wb

@@ -202,6 +202,69 @@ void ReplaceFile(const std::string& FileName, std::string_view Bytes) {
     SyncDirectory(target);
 }
 
+size_t Utf8SequenceLength(std::string_view Text, size_t At) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(Text[At + i]); };
+    const size_t left = Text.size() - At;
+    const unsigned char first = byte(0);
+    if (first < 0x80) return 1;
+    // The second byte's range narrows where the first alone would allow overlong forms,
+    // surrogates or code points past U+10FFFF.
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) length = 2;
+    else if (first == 0xE0) length = 3, low = 0xA0;
+    else if (first == 0xED) length = 3, high = 0x9F;
+    else if (first >= 0xE1 && first <= 0xEF) length = 3;
+    else if (first == 0xF0) length = 4, low = 0x90;
+    else if (first >= 0xF1 && first <= 0xF3) length = 4;
+    else if (first == 0xF4) length = 4, high = 0x8F;
+    if (length == 0 || left < length) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+bool IsUtf8(std::string_view Text) {
+    for (size_t at = 0; at < Text.size();) {
+        const size_t length = Utf8SequenceLength(Text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+char32_t Utf8CodePoint(std::string_view Text, size_t At) {
+    const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(Text[At + i])); };
+    switch (Utf8SequenceLength(Text, At)) {
+        case 1: return byte(0);
+        case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+        case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        case 4:
+            return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
+                   (byte(3) & 0x3F);
+        default: return 0xFFFD;
+    }
+}
+
+void AppendUtf8(std::string& Text, char32_t Code) {
+    if (Code < 0x80) {
+        Text += static_cast<char>(Code);
+    } else if (Code < 0x800) {
+        Text += static_cast<char>(0xC0 | (Code >> 6));
+        Text += static_cast<char>(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        Text += static_cast<char>(0xE0 | (Code >> 12));
+        Text += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Text += static_cast<char>(0x80 | (Code & 0x3F));
+    } else {
+        Text += static_cast<char>(0xF0 | (Code >> 18));
+        Text += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+        Text += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+        Text += static_cast<char>(0x80 | (Code & 0x3F));
+    }
+}
+
 std::string UpperCase(std::string_view Text) {
     std::string upper(Text);
     std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "support/Probe.h"
+#include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {
@@ -56,6 +57,16 @@ TEST(TWbPage, PropertiesReachTheirPlaceInTheDocument) {
          "WIDTH=500> <CAPTION><TR"},
         {"after text after the document", [](TWbPage& p) { p.GetHTMLAfter().Add("<!-- end -->"); },
          "</HTML> <!-- end -->"},
+        {"a character set, declared once before the scripts",
+         [](TWbPage& p) {
+             p.SetCharset("utf-8");
+             p.SetScripts(TStringList{"<SCRIPT>"});
+         },
+         "CONTENT=\"wbforms\"><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+         "charset=UTF-8\"><SCRIPT> </HEAD>"},
+        {"Latin-1, declared", [](TWbPage& p) { p.SetCharset("ISO-8859-1"); },
+         "CONTENT=\"wbforms\"><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+         "charset=ISO-8859-1\"></HEAD>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +75,26 @@ TEST(TWbPage, PropertiesReachTheirPlaceInTheDocument) {
         c.set(page);
         EXPECT_NE(page.put().find(c.expected), std::string::npos) << page.put();
     }
+}
+
+// A character set the page cannot declare is refused, and the page keeps the one it had.
+TEST(TWbPage, TakesOnlyTheCharacterSetsItKnows) {
+    TForm form;
+    TWbPage page(&form);
+    page.SetCharset("UTF-8");
+    for (const char* refused : {"latin1", "UTF8", "windows-1252", " UTF-8"}) {
+        SCOPED_TRACE(refused);
+        try {
+            page.SetCharset(refused);
+            ADD_FAILURE() << "taken";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::string("Charset must be '' (Latin-1, undeclared), "
+                                               "'ISO-8859-1' or 'UTF-8', not '") + refused + "'");
+        }
+        EXPECT_EQ(page.Charset(), "UTF-8");
+    }
+    page.SetCharset("");
+    EXPECT_EQ(page.put().find("Content-Type"), std::string::npos) << "undeclared as before";
 }
 
 TEST(TWbPage, BeforeTextComesBeforeTheDocumentType) {

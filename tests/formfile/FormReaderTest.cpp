@@ -453,7 +453,8 @@ TEST(FormReader, ErrorsNameThePlace) {
         {"'-' without digits", panel + "    Left = -x\n" + close,
          "t.dfm:3:12: expected a digit after '-'"},
         {"character code above 255", page + "    PageTitle = 'a'#256\n" + close,
-         "t.dfm:3:20: character code #256 out of range (0 to 255)"},
+         "t.dfm:3:20: character code #256 out of range (0 to 255); a page with Charset = "
+         "'UTF-8' takes any character"},
         {"'#' without digits", page + "    PageTitle = #x\n" + close,
          "t.dfm:3:17: expected a decimal character code after '#'"},
         {"value outside the property's type", widget + "    Size = 65536\n" + close,
@@ -479,6 +480,95 @@ TEST(FormReader, ErrorsNameThePlace) {
 }
 
 // Objects created before a fault, nested or not, are destroyed with the form.
+// A page with Charset = 'UTF-8', or a file that starts with the byte-order mark, makes the
+// form's text UTF-8: letters as they stand in the quotes, character codes naming any character.
+TEST(FormReader, ReadsTheTextOfAUtf8FormAsUtf8) {
+    const std::string page =
+        "    Lines.Strings = ('Wy\xC5\x9Blij \xE2\x80\x94 Caf\xC3\xA9'#321'ukasz'#26481#20140)\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool byteOrderMark;
+    } cases[] = {
+        {"declared by the page", "object F: TForm\n  object P: TWbPage\n    Charset = 'utf-8'\n"
+                                 "    object T: TTestWidget\n" + page + "    end\n  end\nend\n", false},
+        {"a byte-order mark", "\xEF\xBB\xBFobject F: TForm\n  object P: TWbPage\n"
+                              "    object T: TTestWidget\n" + page + "    end\n  end\nend\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto form = Read(c.text);
+        EXPECT_EQ(form->ByteOrderMark(), c.byteOrderMark);
+        const auto& widget = dynamic_cast<TTestWidget&>(*form->FindComponent("T"));
+        EXPECT_EQ(widget.Lines()[0],
+                  "Wy\xC5\x9Blij \xE2\x80\x94 Caf\xC3\xA9\xC5\x81ukasz\xE6\x9D\xB1\xE4\xBA\xAC");
+        // Written back it is the same form, its letters readable in the quotes.
+        const std::string written = WriteForm(*form);
+        EXPECT_NE(written.find("'Wy\xC5\x9Blij \xE2\x80\x94 Caf\xC3\xA9\xC5\x81ukasz\xE6\x9D\xB1\xE4\xBA\xAC'"),
+                  std::string::npos) << written;
+        EXPECT_EQ(written.starts_with("\xEF\xBB\xBF"), c.byteOrderMark);
+        EXPECT_EQ(WriteForm(*Read(written)), written);
+    }
+}
+
+// What a UTF-8 form cannot hold is an error at its place; nothing is read as something else.
+TEST(FormReader, RefusesWhatIsNoUtf8InAUtf8Form) {
+    const auto form = [](const std::string& value) {
+        return "object F: TForm\n  object P: TWbPage\n    Charset = 'UTF-8'\n    PageTitle = " +
+               value + "\n  end\nend\n";
+    };
+    const struct {
+        const char* name;
+        std::string value;
+        std::string error;
+    } cases[] = {
+        {"a Latin-1 byte", "'Caf\xE9'", "t.dfm:4:21: byte #233 is not UTF-8, which a page with "
+                                       "Charset = 'UTF-8' holds"},
+        {"an overlong sequence", "'a\xC0\xAF'", "t.dfm:4:19: byte #192 is not UTF-8, which a page "
+                                              "with Charset = 'UTF-8' holds"},
+        {"a surrogate in the text", "'\xED\xA0\x80'",
+         "t.dfm:4:18: byte #237 is not UTF-8, which a page with Charset = 'UTF-8' holds"},
+        {"a sequence cut short", "'\xE2\x80'", "t.dfm:4:18: byte #226 is not UTF-8, which a "
+                                             "page with Charset = 'UTF-8' holds"},
+        {"a surrogate by its code", "#55296", "t.dfm:4:17: character code #55296 is a surrogate, "
+                                              "no character"},
+        {"past the last character", "#1114112", "t.dfm:4:17: character code #1114112 out of range "
+                                                "(0 to 1114111)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadError(form(c.value)), c.error);
+    }
+}
+
+// Latin-1 text reads as it always did; when every string beyond ASCII reads as UTF-8, the file
+// was likely saved as UTF-8 by an editor, and the reader says so at the first one.
+TEST(FormReader, WarnsOfTextThatLooksLikeUtf8InALatin1Form) {
+    const struct {
+        const char* name;
+        std::string title;
+        std::string warning;
+    } cases[] = {
+        {"UTF-8 letters", "'Wy\xC5\x9Blij' + 'Caf\xC3\xA9'",
+         "t.dfm:3:17: text looks like UTF-8, which a page without Charset shows as other letters; "
+         "set Charset = 'UTF-8' on the page"},
+        {"Latin-1 letters", "'Caf\xE9'", ""},
+        {"Latin-1 beside UTF-8", "'Wy\xC5\x9Blij' + 'Caf\xE9'", ""},
+        {"codes only", "'Caf'#233", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string warning;
+        TFormReadOptions options = IgnoringEvents();
+        options.Warn = [&warning](const std::string& message) { warning = message; };
+        const auto form = Read("object F: TForm\n  object P: TWbPage\n    PageTitle = " + c.title +
+                                   "\n  end\nend\n",
+                               options);
+        EXPECT_EQ(warning, c.warning);
+        EXPECT_EQ(WriteForm(*form).find("Charset"), std::string::npos);
+    }
+}
+
 TEST(FormReader, FailedLoadDestroysEverythingCreated) {
     const std::string text =
         "object F: TForm\n"

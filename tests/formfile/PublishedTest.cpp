@@ -33,7 +33,7 @@ TEST(Published, EachClassListsItsPropertiesInFormFileOrder) {
     container.push_back("CellWidths");
     std::vector<std::string> page = container;
     page.insert(page.end(), {"PageTitle", "BackGroundImage", "Scripts", "LinkColor", "VLinkColor",
-                             "DefaultTextColor"});
+                             "DefaultTextColor", "Charset"});
     const struct {
         const char* className;
         std::vector<std::string> names;

@@ -29,6 +29,13 @@ public:
     void SetVLinkColor(TColor Value) { FVLinkColor = Value; }
     TColor DefaultTextColor() const { return FDefaultTextColor; }
     void SetDefaultTextColor(TColor Value) { FDefaultTextColor = Value; }
+    // The page's character set, added by this project: "" (the default, not written to form
+    // files) leaves the page as the system writes it, Latin-1 text with no declaration;
+    // "ISO-8859-1" or "UTF-8" (in any case; kept as written here) is declared in the head, and
+    // with "UTF-8" the page's text, and its form file's, is UTF-8. Raises Exception for any other.
+    const std::string& Charset() const { return FCharset; }
+    void SetCharset(const std::string& Value);
+    bool IsUtf8() const { return FCharset == "UTF-8"; }
 
     std::string put() override;
     void PutInto(std::string& Html) override;
@@ -47,6 +54,7 @@ private:
     TColor FLinkColor = clBlack;
     TColor FVLinkColor = clBlack;
     TColor FDefaultTextColor = clBlack;
+    std::string FCharset;
 };
 
 }  // namespace wb

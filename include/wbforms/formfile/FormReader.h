@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,12 +38,21 @@ struct TFormReadOptions {
     bool Designing = false;
     // The largest file, in bytes, that TFormFile::Load reads; a larger one is refused.
     uint64_t MaxFileSize = kMaxFormFileSize;
+    // Hears what is worth saying of a form that reads nonetheless, as "FILE:LINE:COL: what":
+    // text that looks like UTF-8 in a form whose pages do not declare it. Empty: nothing is said.
+    std::function<void(const std::string& Message)> Warn = {};
 };
+
+// How a form file's text is encoded: Latin-1, as the system's form files are, or UTF-8, which a
+// file that starts with a UTF-8 byte-order mark, or whose page declares Charset = 'UTF-8', is in.
+enum class TFormTextEncoding : uint8_t { Latin1, Utf8 };
 
 // The deepest nesting of objects a form file may have.
 inline constexpr int kMaxFormDepth = 100;
 
-// Reads the form in Text (the bytes of a form file; FileName is the name messages give). Every
+// Reads the form in Text (the bytes of a form file; FileName is the name messages give). Its
+// strings are Latin-1, or UTF-8 when the file starts with a UTF-8 byte-order mark (kept on the
+// form, ByteOrderMark) or a page of it declares Charset = 'UTF-8' (see the form-file lexer). Every
 // object is created without an owner, given to the form (InsertComponent runs the form's
 // placement check on the finished object), named, placed in the object it is nested in
 // (SetParent runs that container's placement check), and gets its properties through their

@@ -33,6 +33,8 @@ public:
     // The root: a registered form class, or nullptr for a plain TForm that keeps ClassName.
     void SetRoot(const TPublishedClass* Class, std::string ClassName, std::string Name,
                  bool Designing);
+    // The file began with a UTF-8 byte-order mark.
+    void SetByteOrderMark(bool Value) { FByteOrderMark = Value; }
     // A component of class Class created next; Parent is the index of the component that
     // holds it among those created before (-1: the form).
     void AddComponent(const TPublishedClass& Class, std::string Name, int32_t Parent);
@@ -56,6 +58,7 @@ private:
     std::string FRootClassName;
     std::string FRootName;
     bool FDesigning = false;
+    bool FByteOrderMark = false;
     std::vector<TStep> FSteps;
 };
 

@@ -19,8 +19,13 @@ public:
     const std::string& FormClassName() const { return FFormClassName; }
     void SetFormClassName(std::string Value) { FFormClassName = std::move(Value); }
 
+    // The form's file began with a UTF-8 byte-order mark, which writing it keeps.
+    bool ByteOrderMark() const { return FByteOrderMark; }
+    void SetByteOrderMark(bool Value) { FByteOrderMark = Value; }
+
 private:
     std::string FFormClassName;
+    bool FByteOrderMark = false;
 };
 
 }  // namespace wb

@@ -15,6 +15,18 @@ std::string LowerCase(std::string_view Text);
 // Text with the ASCII letters in upper case.
 std::string UpperCase(std::string_view Text);
 
+// UTF-8, as RFC 3629 has it: the length of the well-formed sequence that starts at Text[At] (1
+// for ASCII, 2 to 4 beyond), or 0 when the bytes there are no such sequence (a lone
+// continuation byte, a sequence cut short, an overlong one, a surrogate, a code point past
+// U+10FFFF).
+size_t Utf8SequenceLength(std::string_view Text, size_t At);
+// Whether all of Text is well-formed UTF-8.
+bool IsUtf8(std::string_view Text);
+// The code point of the well-formed sequence at Text[At] (see Utf8SequenceLength).
+char32_t Utf8CodePoint(std::string_view Text, size_t At);
+// Appends the UTF-8 bytes of Code, a Unicode scalar value (not a surrogate, at most U+10FFFF).
+void AppendUtf8(std::string& Text, char32_t Code);
+
 // Replaces the file FileName by one holding Bytes, so that the old contents are lost only once
 // the new ones are safely stored: the bytes go into a new file in the same directory, which is
 // flushed to the disk and then renamed over FileName. A crash at any moment leaves either the
