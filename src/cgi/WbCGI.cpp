@@ -16,13 +16,13 @@
 #include <iostream>
 #include <string_view>
 
+#include "cgi/WbHttpFields.h"
 #include "wbforms/host/Exception.h"
 
 namespace wb {
 
 namespace {
 
-constexpr std::string_view kHeaderLine = "Content-Type: text/html\r\n";
 constexpr std::string_view kFormContentType = "application/x-www-form-urlencoded";
 constexpr size_t kBodyChunk = 64 * 1024;
 
@@ -167,14 +167,59 @@ std::optional<size_t> ParseLength(std::string_view Text) {
     return length;
 }
 
-// A request value quoted in a message, cut short when it is long.
+// A request value quoted in a message, cut short when it is long; a control character shows as
+// "?", so that the message stays one line.
 std::string Quoted(std::string_view Text) {
     constexpr size_t kShown = 40;
-    if (Text.size() <= kShown) return "'" + std::string(Text) + "'";
-    return "'" + std::string(Text.substr(0, kShown)) + "...'";
+    std::string shown(Text.substr(0, kShown));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return "'" + shown + (Text.size() <= kShown ? "'" : "...'");
 }
 
 constexpr std::string_view kNotUsed = "Request body not used: ";
+
+// The head's fields that have calls of their own, or that the web server works out.
+bool IsReservedHeader(std::string_view Name) {
+    return SameText(Name, "Status") || SameText(Name, "Content-Type") ||
+           SameText(Name, "Content-Length");
+}
+
+void CheckValue(const std::string& What, std::string_view Value) {
+    if (const auto fault = WbFieldValueFault(Value))
+        throw EWbResponseError(What + " " + Quoted(Value) + " " + *fault);
+}
+
+bool IsRedirect(int Code) {
+    return Code == 301 || Code == 302 || Code == 303 || Code == 307 || Code == 308;
+}
+
+// Every "&", "<", ">" and '"' as an entity: an address is shown exactly as it is sent.
+std::string EscapeAll(std::string_view Text) {
+    std::string escaped;
+    for (const char c : Text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string RedirectPage(const std::string& Location, std::string_view Reason) {
+    const std::string address = EscapeAll(Location);
+    std::string page = "<HTML><HEAD><TITLE>";
+    page += Reason;
+    page += "</TITLE></HEAD><BODY><P>The page is at <A HREF=\"";
+    page += address;
+    page += "\">";
+    page += address;
+    page += "</A>.</P></BODY></HTML>";
+    return page;
+}
 
 }  // namespace
 
@@ -210,7 +255,8 @@ void TWbCGI::SetOutputHandle(int Handle) {
 void TWbCGI::SetOutput(TWbCGIWriter Writer) { FOutput = std::move(Writer); }
 
 void TWbCGI::Send(const std::string& Text) {
-    if (!FHeaderWritten) Write(std::string(kHeaderLine));
+    if (FRedirected) throw EWbResponseError("Send: the answer is complete: Redirect sent it whole");
+    if (!FHeaderWritten) Write(Head());
     FHeaderWritten = true;
     std::string part;
     part.reserve(Text.size() + 4);
@@ -218,6 +264,81 @@ void TWbCGI::Send(const std::string& Text) {
     part += Text;
     part += "\r\n";
     Write(part);
+}
+
+std::string TWbCGI::Head() const {
+    std::string head;
+    if (!FReason.empty()) {
+        head += "Status: ";
+        head += std::to_string(FStatus);
+        head += ' ';
+        head += FReason;
+        head += "\r\n";
+    }
+    head += "Content-Type: ";
+    head += FContentType;
+    head += "\r\n";
+    for (const auto& [name, value] : FHeaders) {
+        head += name;
+        head += ": ";
+        head += value;
+        head += "\r\n";
+    }
+    return head;
+}
+
+void TWbCGI::CheckHeadOpen(const char* Call) const {
+    if (FHeaderWritten || FRedirected)
+        throw EWbResponseError(std::string(Call) +
+                               ": the head of the response was sent already; set it before the "
+                               "first Send");
+}
+
+void TWbCGI::SetStatus(int Code, const std::string& Reason) {
+    CheckHeadOpen("SetStatus");
+    if (Code < 200 || Code > 599)
+        throw EWbResponseError("SetStatus: " + std::to_string(Code) +
+                               " is not the status of an answer; it must be from 200 to 599");
+    CheckValue("SetStatus: the reason", Reason);
+    FStatus = Code;
+    FReason = Reason.empty() ? std::string(WbReasonPhrase(Code)) : Reason;
+}
+
+void TWbCGI::AddHeader(const std::string& Name, const std::string& Value) {
+    CheckHeadOpen("AddHeader");
+    if (!WbIsHttpToken(Name))
+        throw EWbResponseError("AddHeader: " + Quoted(Name) + " is not a header name (a token: " +
+                               "letters, digits and !#$%&'*+-.^_`|~)");
+    if (IsReservedHeader(Name))
+        throw EWbResponseError("AddHeader: " + Name + " is not added as a header: " +
+                               (SameText(Name, "Content-Length")
+                                    ? std::string("the web server counts the length")
+                                    : "use Set" + std::string(SameText(Name, "Status")
+                                                                  ? "Status"
+                                                                  : "ContentType")));
+    CheckValue("AddHeader: the value of " + Name, Value);
+    FHeaders.emplace_back(Name, Value);
+}
+
+void TWbCGI::SetContentType(const std::string& Type) {
+    CheckHeadOpen("SetContentType");
+    if (Type.empty()) throw EWbResponseError("SetContentType: the type is empty");
+    CheckValue("SetContentType: the type", Type);
+    FContentType = Type;
+}
+
+void TWbCGI::Redirect(const std::string& Location, int Code) {
+    CheckHeadOpen("Redirect");
+    if (!IsRedirect(Code))
+        throw EWbResponseError("Redirect: " + std::to_string(Code) +
+                               " is not a redirect; use 301, 302, 303, 307 or 308");
+    if (Location.empty()) throw EWbResponseError("Redirect: the Location is empty");
+    CheckValue("Redirect: the Location", Location);
+    SetStatus(Code);
+    FHeaders.emplace_back("Location", Location);
+    const std::string page = RedirectPage(Location, FReason);
+    Send(page);
+    FRedirected = true;
 }
 
 void TWbCGI::Write(const std::string& Data) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -466,6 +467,226 @@ TEST(WbCGI, SendToAnotherWriterGivesTheSameBytes) {
     cgi.Send("A");
     cgi.Send("B");
     EXPECT_EQ(written, "Content-Type: text/html\r\n\r\nA\r\n\r\nB\r\n");
+}
+
+// The bytes a component writes, gathered.
+struct Written {
+    std::string bytes;
+    TWbCGIWriter Writer() {
+        return [this](const char* data, size_t size) { bytes.append(data, size); };
+    }
+};
+
+TEST(WbCGI, FirstSendWritesTheHeadAsSet) {
+    const struct {
+        const char* name;
+        std::function<void(TWbCGI&)> set;
+        std::string head;
+    } cases[] = {
+        {"nothing set", [](TWbCGI&) {}, "Content-Type: text/html\r\n"},
+        {"a status with its standard phrase", [](TWbCGI& cgi) { cgi.SetStatus(404); },
+         "Status: 404 Not Found\r\nContent-Type: text/html\r\n"},
+        {"200 set on purpose", [](TWbCGI& cgi) { cgi.SetStatus(200); },
+         "Status: 200 OK\r\nContent-Type: text/html\r\n"},
+        {"a code without a standard phrase", [](TWbCGI& cgi) { cgi.SetStatus(418); },
+         "Status: 418 Client Error\r\nContent-Type: text/html\r\n"},
+        {"a reason of one's own, the last status wins",
+         [](TWbCGI& cgi) {
+             cgi.SetStatus(500);
+             cgi.SetStatus(422, "Order incomplete");
+         },
+         "Status: 422 Order incomplete\r\nContent-Type: text/html\r\n"},
+        {"another type", [](TWbCGI& cgi) { cgi.SetContentType("text/html; charset=UTF-8"); },
+         "Content-Type: text/html; charset=UTF-8\r\n"},
+        {"headers in call order, two of one name",
+         [](TWbCGI& cgi) {
+             cgi.AddHeader("Set-Cookie", "a=1");
+             cgi.AddHeader("Cache-Control", "no-store");
+             cgi.AddHeader("Set-Cookie", "b=2");
+             cgi.SetStatus(201);
+             cgi.SetContentType("text/plain");
+         },
+         "Status: 201 Created\r\nContent-Type: text/plain\r\nSet-Cookie: a=1\r\n"
+         "Cache-Control: no-store\r\nSet-Cookie: b=2\r\n"},
+        {"a tab, Latin-1 and an empty value",
+         [](TWbCGI& cgi) {
+             cgi.AddHeader("X-Note", "a\tcaf\xE9");
+             cgi.AddHeader("X-Empty", "");
+         },
+         "Content-Type: text/html\r\nX-Note: a\tcaf\xE9\r\nX-Empty: \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Written out;
+        TWbCGI cgi(nullptr);
+        cgi.SetOutput(out.Writer());
+        c.set(cgi);
+        cgi.Send("A");
+        cgi.Send("B");
+        EXPECT_EQ(out.bytes, c.head + "\r\nA\r\n\r\nB\r\n");
+    }
+}
+
+TEST(WbCGI, HeadCannotChangeOnceWritten) {
+    const struct {
+        const char* name;
+        std::function<void(TWbCGI&)> call;
+    } cases[] = {
+        {"SetStatus", [](TWbCGI& cgi) { cgi.SetStatus(404); }},
+        {"AddHeader", [](TWbCGI& cgi) { cgi.AddHeader("X-A", "1"); }},
+        {"SetContentType", [](TWbCGI& cgi) { cgi.SetContentType("text/plain"); }},
+        {"Redirect", [](TWbCGI& cgi) { cgi.Redirect("/elsewhere"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Written out;
+        TWbCGI cgi(nullptr);
+        cgi.SetOutput(out.Writer());
+        cgi.Send("A");
+        try {
+            c.call(cgi);
+            ADD_FAILURE() << "no exception";
+        } catch (const EWbResponseError& error) {
+            EXPECT_EQ(error.Message(), std::string(c.name) +
+                                           ": the head of the response was sent already; set "
+                                           "it before the first Send");
+        }
+        cgi.Send("B");
+        EXPECT_EQ(out.bytes, "Content-Type: text/html\r\n\r\nA\r\n\r\nB\r\n");
+    }
+}
+
+// Nothing that would end a header early, or start one, gets into the head; a refused call
+// changes nothing.
+TEST(WbCGI, HeadRefusesWhatWouldNotStayOneHeader) {
+    const struct {
+        const char* name;
+        std::function<void(TWbCGI&)> call;
+        std::string message;
+    } cases[] = {
+        {"CR LF in a value", [](TWbCGI& cgi) { cgi.AddHeader("X-A", "1\r\nSet-Cookie: evil=1"); },
+         "AddHeader: the value of X-A '1??Set-Cookie: evil=1' holds a carriage return (CR) at "
+         "byte 2"},
+        {"LF alone", [](TWbCGI& cgi) { cgi.AddHeader("X-A", "1\nX-B: 2"); },
+         "AddHeader: the value of X-A '1?X-B: 2' holds a line feed (LF) at byte 2"},
+        {"NUL", [](TWbCGI& cgi) { cgi.AddHeader("X-A", std::string("a\0b", 3)); },
+         "AddHeader: the value of X-A 'a?b' holds a NUL byte at byte 2"},
+        {"escape character", [](TWbCGI& cgi) { cgi.AddHeader("X-A", "\x1B[2J"); },
+         "AddHeader: the value of X-A '?[2J' holds the byte 0x1B at byte 1"},
+        {"CR LF in a name", [](TWbCGI& cgi) { cgi.AddHeader("X-A\r\nX-B", "1"); },
+         "AddHeader: 'X-A??X-B' is not a header name (a token: letters, digits and "
+         "!#$%&'*+-.^_`|~)"},
+        {"empty name", [](TWbCGI& cgi) { cgi.AddHeader("", "1"); },
+         "AddHeader: '' is not a header name"},
+        {"blank in a name", [](TWbCGI& cgi) { cgi.AddHeader("X A", "1"); },
+         "AddHeader: 'X A' is not a header name"},
+        {"colon in a name", [](TWbCGI& cgi) { cgi.AddHeader("X-A: 1\r\nX-B", "2"); },
+         "AddHeader: 'X-A: 1??X-B' is not a header name"},
+        {"Status", [](TWbCGI& cgi) { cgi.AddHeader("status", "302 Found"); },
+         "AddHeader: status is not added as a header: use SetStatus"},
+        {"Content-Type", [](TWbCGI& cgi) { cgi.AddHeader("Content-type", "text/plain"); },
+         "AddHeader: Content-type is not added as a header: use SetContentType"},
+        {"Content-Length", [](TWbCGI& cgi) { cgi.AddHeader("Content-Length", "3"); },
+         "AddHeader: Content-Length is not added as a header: the web server counts the length"},
+        {"status 199", [](TWbCGI& cgi) { cgi.SetStatus(199); },
+         "SetStatus: 199 is not the status of an answer; it must be from 200 to 599"},
+        {"status 100", [](TWbCGI& cgi) { cgi.SetStatus(100); }, "SetStatus: 100 is not"},
+        {"status 600", [](TWbCGI& cgi) { cgi.SetStatus(600); }, "SetStatus: 600 is not"},
+        {"status -200", [](TWbCGI& cgi) { cgi.SetStatus(-200); }, "SetStatus: -200 is not"},
+        {"reason with CR LF", [](TWbCGI& cgi) { cgi.SetStatus(200, "OK\r\nX-A: 1"); },
+         "SetStatus: the reason 'OK??X-A: 1' holds a carriage return (CR) at byte 3"},
+        {"type with LF", [](TWbCGI& cgi) { cgi.SetContentType("text/html\nX-A: 1"); },
+         "SetContentType: the type 'text/html?X-A: 1' holds a line feed (LF) at byte 10"},
+        {"empty type", [](TWbCGI& cgi) { cgi.SetContentType(""); },
+         "SetContentType: the type is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Written out;
+        TWbCGI cgi(nullptr);
+        cgi.SetOutput(out.Writer());
+        try {
+            c.call(cgi);
+            ADD_FAILURE() << "no exception";
+        } catch (const EWbResponseError& error) {
+            EXPECT_TRUE(error.Message().starts_with(c.message)) << error.Message();
+        }
+        EXPECT_EQ(out.bytes, "");
+        EXPECT_EQ(cgi.Status(), 200);
+        cgi.Send("A");
+        EXPECT_EQ(out.bytes, "Content-Type: text/html\r\n\r\nA\r\n");
+    }
+}
+
+TEST(WbCGI, RedirectAnswersWholeWithStatusLocationAndALink) {
+    const struct {
+        int code;
+        const char* reason;
+    } cases[] = {
+        {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
+        {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Written out;
+        TWbCGI cgi(nullptr);
+        cgi.SetOutput(out.Writer());
+        cgi.AddHeader("Set-Cookie", "name=Ann");
+        cgi.Redirect("/thanks?a=1&b=\"<2>\"", c.code);
+        const std::string reason = c.reason;
+        EXPECT_EQ(out.bytes, "Status: " + std::to_string(c.code) + " " + reason +
+                                 "\r\nContent-Type: text/html\r\nSet-Cookie: name=Ann\r\n"
+                                 "Location: /thanks?a=1&b=\"<2>\"\r\n\r\n"
+                                 "<HTML><HEAD><TITLE>" + reason + "</TITLE></HEAD><BODY>"
+                                 "<P>The page is at <A HREF=\"/thanks?a=1&amp;b=&quot;&lt;2&gt;"
+                                 "&quot;\">/thanks?a=1&amp;b=&quot;&lt;2&gt;&quot;</A>.</P>"
+                                 "</BODY></HTML>\r\n");
+        EXPECT_EQ(cgi.Status(), c.code);
+        EXPECT_TRUE(cgi.HeaderWritten());
+        EXPECT_THROW(cgi.Send("more"), EWbResponseError);
+        EXPECT_THROW(cgi.Redirect("/again"), EWbResponseError);
+    }
+    // 303 unless told otherwise: the browser follows it with GET.
+    Written out;
+    TWbCGI cgi(nullptr);
+    cgi.SetOutput(out.Writer());
+    cgi.Redirect("http://example.org/done");
+    EXPECT_TRUE(out.bytes.starts_with("Status: 303 See Other\r\n")) << out.bytes;
+}
+
+TEST(WbCGI, RedirectRefusesOtherCodesAndUnsafeLocations) {
+    const struct {
+        const char* name;
+        std::string location;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"200", "/a", 200, "Redirect: 200 is not a redirect; use 301, 302, 303, 307 or 308"},
+        {"300", "/a", 300, "Redirect: 300 is not a redirect"},
+        {"304", "/a", 304, "Redirect: 304 is not a redirect"},
+        {"306", "/a", 306, "Redirect: 306 is not a redirect"},
+        {"404", "/a", 404, "Redirect: 404 is not a redirect"},
+        {"empty", "", 303, "Redirect: the Location is empty"},
+        {"CR LF", "/a\r\nSet-Cookie: x=1", 303,
+         "Redirect: the Location '/a??Set-Cookie: x=1' holds a carriage return (CR) at byte 3"},
+        {"LF", "/a\n", 302, "Redirect: the Location '/a?' holds a line feed (LF) at byte 3"},
+        {"NUL", std::string("/a\0b", 4), 303, "Redirect: the Location '/a?b' holds a NUL byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Written out;
+        TWbCGI cgi(nullptr);
+        cgi.SetOutput(out.Writer());
+        try {
+            cgi.Redirect(c.location, c.code);
+            ADD_FAILURE() << "no exception";
+        } catch (const EWbResponseError& error) {
+            EXPECT_TRUE(error.Message().starts_with(c.message)) << error.Message();
+        }
+        EXPECT_EQ(out.bytes, "");
+        EXPECT_FALSE(cgi.HeaderWritten());
+        EXPECT_EQ(cgi.Status(), 200);
+    }
 }
 
 bool PipeSignalPending() {

@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "wbforms/host/Exception.h"
 #include "wbforms/host/TComponent.h"
 #include "wbforms/host/TStrings.h"
 
@@ -33,6 +35,13 @@ struct TWbCGIRequest {
 // Writes all Size bytes of Data somewhere, or raises EInOutError.
 using TWbCGIWriter = std::function<void(const char* Data, size_t Size)>;
 
+// A response that cannot be made as asked: a header or cookie that is not allowed, a status out
+// of range, a change of the head after it was sent. The message names the call and the fault.
+class EWbResponseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The non-visual component through which a CGI program reads its request's form variables and
 // writes its response. The request is read once, on the first FormVar (or LoadFormVars, or
 // BodyError): the items of the whole query string, then, for a form sent with the method POST as
@@ -44,13 +53,38 @@ public:
     ~TWbCGI() override;
 
 
-    // Writes Text as the next part of the response: "Content-Type: text/html" and CR LF on this
-    // component's first call, then on every call an empty line (CR LF), Text and CR LF. A failed
-    // write raises EInOutError; what was written before stays written. A failure in the header
-    // line leaves the header unwritten, so the next Send writes it again.
+    // Writes Text as the next part of the response: the head on this component's first call,
+    // then on every call an empty line (CR LF), Text and CR LF. The head is
+    // "Content-Type: text/html" and CR LF when nothing below changed it. A failed write raises
+    // EInOutError; what was written before stays written. A failure in the head leaves it
+    // unwritten, so the next Send writes it again. After Redirect, Send raises EWbResponseError.
     void Send(const std::string& Text);
-    // True once the header line has been written.
+    // True once the head has been written.
     bool HeaderWritten() const { return FHeaderWritten; }
+
+    // The head of the response, written by the first Send: "Status: CODE REASON" when a status
+    // was set, "Content-Type: TYPE", then the added headers in the order they were added, each
+    // line ending in CR LF. Each of these raises EWbResponseError once the head was written, and
+    // refuses what would not stay one header: a name that is not an HTTP token, a value with a
+    // control character in it (CR, LF and NUL among them; a tab is allowed).
+
+    // The status, from 200 to 599 (a CGI answer is final, so no 1xx); Reason is the standard
+    // phrase when empty, or the name of the code's class for a code without one.
+    void SetStatus(int Code, const std::string& Reason = "");
+    // 200 until SetStatus or Redirect sets another.
+    int Status() const { return FStatus; }
+    // Adds a header; several of one name go out each on its own line (two Set-Cookie). Status,
+    // Content-Type and Content-Length are refused: the first two have their own calls, the
+    // last is the web server's to count.
+    void AddHeader(const std::string& Name, const std::string& Value);
+    // The type of what Send writes: "text/html" unless set ("text/plain",
+    // "text/html; charset=UTF-8").
+    void SetContentType(const std::string& Type);
+    // Answers with a redirect to Location, whole: the status Code (301, 302, 303, 307 or 308;
+    // others are refused), a Location header after the headers added before, and a short page
+    // with a link for clients that do not follow it. A Location with a control character is
+    // refused. Nothing may be sent after it.
+    void Redirect(const std::string& Location, int Code = 303);
 
     // The whole value of QUERY_STRING; empty when it is not set.
     std::string GetQueryString() const;
@@ -106,8 +140,15 @@ private:
     void ReadBodyOnce();
     std::string ReadBodyText(size_t Length);
     void Write(const std::string& Data);
+    void CheckHeadOpen(const char* Call) const;
+    std::string Head() const;
 
     bool FHeaderWritten = false;
+    bool FRedirected = false;
+    int FStatus = 200;
+    std::string FReason;  // empty: no Status line
+    std::string FContentType = "text/html";
+    std::vector<std::pair<std::string, std::string>> FHeaders;
     std::unique_ptr<TStringList> FFormVars;
     std::vector<TItemName> FItemNames;  // one for each item of FFormVars
     TWbCGIRequest FRequest;
