@@ -341,6 +341,14 @@ void TWbCGI::Redirect(const std::string& Location, int Code) {
     FRedirected = true;
 }
 
+std::optional<std::string> TWbCGI::Variable(const std::string& Name) const {
+    return FRequest.Variable(Name);
+}
+
+std::string TWbCGI::VariableText(const std::string& Name) const {
+    return FRequest.Variable(Name).value_or("");
+}
+
 void TWbCGI::Write(const std::string& Data) {
     if (FOutput)
         FOutput(Data.data(), Data.size());

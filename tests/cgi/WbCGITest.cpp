@@ -689,6 +689,39 @@ TEST(WbCGI, RedirectRefusesOtherCodesAndUnsafeLocations) {
     }
 }
 
+TEST(WbCGI, RequestVariablesAreTheRequestsOwn) {
+    FakeRequest request;
+    request.variables = {
+        {"REQUEST_METHOD", "POST"},           {"CONTENT_TYPE", "multipart/form-data; boundary=x"},
+        {"REMOTE_ADDR", "192.0.2.7"},         {"HTTP_USER_AGENT", "Browser/1.0"},
+        {"HTTP_REFERER", "http://a.org/form"}, {"SCRIPT_NAME", "/cgi-bin/upload"},
+        {"PATH_INFO", "/extra/path"},         {"SERVER_NAME", "example.org"},
+        {"HTTPS", ""},
+    };
+    TWbCGI cgi(nullptr);
+    cgi.SetRequest(request.Make());
+    const struct {
+        const char* variable;
+        std::string (TWbCGI::*get)() const;
+    } cases[] = {
+        {"REQUEST_METHOD", &TWbCGI::RequestMethod}, {"CONTENT_TYPE", &TWbCGI::ContentType},
+        {"REMOTE_ADDR", &TWbCGI::RemoteAddress},    {"HTTP_USER_AGENT", &TWbCGI::UserAgent},
+        {"HTTP_REFERER", &TWbCGI::Referrer},        {"SCRIPT_NAME", &TWbCGI::ScriptName},
+        {"PATH_INFO", &TWbCGI::PathInfo},
+    };
+    FakeRequest unset;
+    TWbCGI empty(nullptr);
+    empty.SetRequest(unset.Make());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        EXPECT_EQ((cgi.*c.get)(), request.variables.at(c.variable));
+        EXPECT_EQ((empty.*c.get)(), "");
+    }
+    EXPECT_EQ(cgi.Variable("SERVER_NAME"), "example.org");
+    EXPECT_EQ(cgi.Variable("HTTPS"), "");
+    EXPECT_EQ(cgi.Variable("SERVER_PORT"), std::nullopt);
+}
+
 bool PipeSignalPending() {
     sigset_t pending;
     sigemptyset(&pending);

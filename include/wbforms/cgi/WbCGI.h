@@ -114,6 +114,18 @@ public:
     size_t MaxBodySize() const { return FMaxBodySize; }
     void SetMaxBodySize(size_t Value) { FMaxBodySize = Value; }
 
+    // The request's variables, as CGI and FastCGI alike hand them over: empty when not set.
+    std::string RequestMethod() const { return VariableText("REQUEST_METHOD"); }
+    std::string ContentType() const { return VariableText("CONTENT_TYPE"); }
+    std::string RemoteAddress() const { return VariableText("REMOTE_ADDR"); }
+    std::string UserAgent() const { return VariableText("HTTP_USER_AGENT"); }
+    std::string Referrer() const { return VariableText("HTTP_REFERER"); }
+    std::string ScriptName() const { return VariableText("SCRIPT_NAME"); }
+    std::string PathInfo() const { return VariableText("PATH_INFO"); }
+    // Any variable of the request ("SERVER_NAME", "HTTPS", "HTTP_ACCEPT_LANGUAGE"), or nullopt
+    // when it is not set.
+    std::optional<std::string> Variable(const std::string& Name) const;
+
     // Where the request comes from: Process() unless set before the request is read. A function
     // left empty reads as no variables set, or an empty body.
     void SetRequest(TWbCGIRequest Request);
@@ -141,6 +153,7 @@ private:
     std::string ReadBodyText(size_t Length);
     void Write(const std::string& Data);
     void CheckHeadOpen(const char* Call) const;
+    std::string VariableText(const std::string& Name) const;
     std::string Head() const;
 
     bool FHeaderWritten = false;
