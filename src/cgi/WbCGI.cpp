@@ -341,6 +341,22 @@ void TWbCGI::Redirect(const std::string& Location, int Code) {
     FRedirected = true;
 }
 
+std::optional<std::string> TWbCGI::Cookie(const std::string& Name) {
+    for (const auto& [name, value] : Cookies())
+        if (name == Name) return value;
+    return std::nullopt;
+}
+
+const std::vector<std::pair<std::string, std::string>>& TWbCGI::Cookies() {
+    if (!FCookies) FCookies = WbParseCookieHeader(VariableText("HTTP_COOKIE"));
+    return *FCookies;
+}
+
+void TWbCGI::SetCookie(const TWbCookie& Cookie) {
+    CheckHeadOpen("SetCookie");
+    FHeaders.emplace_back("Set-Cookie", WbSetCookieHeader(Cookie));
+}
+
 std::optional<std::string> TWbCGI::Variable(const std::string& Name) const {
     return FRequest.Variable(Name);
 }

@@ -689,6 +689,53 @@ TEST(WbCGI, RedirectRefusesOtherCodesAndUnsafeLocations) {
     }
 }
 
+TEST(WbCGI, CookiesAreReadFromTheRequestOnce) {
+    FakeRequest request;
+    request.variables["HTTP_COOKIE"] = "name=Zo%EB; theme=\"dark\"; name=older";
+    TWbCGI cgi(nullptr);
+    cgi.SetRequest(request.Make());
+    EXPECT_EQ(cgi.Cookie("name"), "Zo%EB");
+    EXPECT_EQ(WbCookieDecode(cgi.Cookie("name").value()), "Zo\xEB");
+    EXPECT_EQ(cgi.Cookie("theme"), "dark");
+    EXPECT_EQ(cgi.Cookie("absent"), std::nullopt);
+    EXPECT_EQ(cgi.Cookie("Name"), std::nullopt);
+    request.variables["HTTP_COOKIE"] = "name=changed";
+    EXPECT_EQ(cgi.Cookies(), (std::vector<std::pair<std::string, std::string>>{
+                                 {"name", "Zo%EB"}, {"theme", "dark"}}));
+
+    FakeRequest none;
+    TWbCGI without(nullptr);
+    without.SetRequest(none.Make());
+    EXPECT_EQ(without.Cookie("name"), std::nullopt);
+    EXPECT_TRUE(without.Cookies().empty());
+}
+
+TEST(WbCGI, SetCookieAddsASetCookieHeaderOrRefuses) {
+    Written out;
+    TWbCGI cgi(nullptr);
+    cgi.SetOutput(out.Writer());
+    TWbCookie name{.Name = "name", .Value = WbCookieEncode("Zo\xEB; x"), .Path = "/cgi-bin/order"};
+    name.MaxAge = 86400;
+    name.HttpOnly = true;
+    name.SameSite = TWbSameSite::Lax;
+    cgi.SetCookie(name);
+    EXPECT_THROW(cgi.SetCookie({.Name = "bad", .Value = "a;b"}), EWbResponseError);
+    cgi.SetCookie({.Name = "theme", .Value = "dark"});
+    cgi.Send("A");
+    EXPECT_EQ(out.bytes,
+              "Content-Type: text/html\r\n"
+              "Set-Cookie: name=Zo%EB%3B%20x; Path=/cgi-bin/order; Max-Age=86400; HttpOnly; "
+              "SameSite=Lax\r\n"
+              "Set-Cookie: theme=dark\r\n\r\nA\r\n");
+    try {
+        cgi.SetCookie({.Name = "late", .Value = "1"});
+        ADD_FAILURE() << "no exception";
+    } catch (const EWbResponseError& error) {
+        EXPECT_TRUE(error.Message().starts_with("SetCookie: the head of the response was sent"))
+            << error.Message();
+    }
+}
+
 TEST(WbCGI, RequestVariablesAreTheRequestsOwn) {
     FakeRequest request;
     request.variables = {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "wbforms/cgi/WbCookie.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/TComponent.h"
 #include "wbforms/host/TStrings.h"
@@ -114,6 +115,15 @@ public:
     size_t MaxBodySize() const { return FMaxBodySize; }
     void SetMaxBodySize(size_t Value) { FMaxBodySize = Value; }
 
+    // The request's cookies, read from HTTP_COOKIE on the first call (WbParseCookieHeader
+    // says how, and which limits it keeps): the value of the cookie Name, the first one sent
+    // when the name comes more than once, or nullopt; and every cookie, each name once.
+    std::optional<std::string> Cookie(const std::string& Name);
+    const std::vector<std::pair<std::string, std::string>>& Cookies();
+    // Sets a cookie with the response: a Set-Cookie header as WbSetCookieHeader writes it. Raises
+    // EWbResponseError for a cookie that browsers would not take, and once the head was written.
+    void SetCookie(const TWbCookie& Cookie);
+
     // The request's variables, as CGI and FastCGI alike hand them over: empty when not set.
     std::string RequestMethod() const { return VariableText("REQUEST_METHOD"); }
     std::string ContentType() const { return VariableText("CONTENT_TYPE"); }
@@ -162,6 +172,7 @@ private:
     std::string FReason;  // empty: no Status line
     std::string FContentType = "text/html";
     std::vector<std::pair<std::string, std::string>> FHeaders;
+    std::optional<std::vector<std::pair<std::string, std::string>>> FCookies;
     std::unique_ptr<TStringList> FFormVars;
     std::vector<TItemName> FItemNames;  // one for each item of FFormVars
     TWbCGIRequest FRequest;
