@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "cgi/WbHttpFields.h"
+#include "cgi/WbMultipartBody.h"
+#include "cgi/WbMultipartReader.h"
 #include "wbforms/host/Exception.h"
 
 namespace wb {
@@ -24,6 +26,7 @@ namespace wb {
 namespace {
 
 constexpr std::string_view kFormContentType = "application/x-www-form-urlencoded";
+constexpr std::string_view kMultipartContentType = "multipart/form-data";
 constexpr size_t kBodyChunk = 64 * 1024;
 
 // Keeps SIGPIPE from ending the process while this thread writes: the signal is blocked, and
@@ -146,11 +149,6 @@ std::string_view MediaType(std::string_view ContentType) {
     while (!ContentType.empty() && blank(ContentType.front())) ContentType.remove_prefix(1);
     while (!ContentType.empty() && blank(ContentType.back())) ContentType.remove_suffix(1);
     return ContentType;
-}
-
-bool IsFormPost(const TWbCGIRequest& Request) {
-    return Request.Variable("REQUEST_METHOD").value_or("") == "POST" &&
-           SameText(MediaType(Request.Variable("CONTENT_TYPE").value_or("")), kFormContentType);
 }
 
 // CONTENT_LENGTH is one or more decimal digits; anything else, or a number too large to hold,
@@ -430,6 +428,22 @@ const std::string& TWbCGI::BodyError() {
     return FBodyError;
 }
 
+int TWbCGI::BodyErrorStatus() {
+    EnsureFormVars();
+    return FBodyErrorStatus;
+}
+
+const std::vector<TWbUploadedFile>& TWbCGI::Files() {
+    EnsureFormVars();
+    return FFiles;
+}
+
+const TWbUploadedFile* TWbCGI::File(const std::string& FieldName) {
+    for (const TWbUploadedFile& file : Files())
+        if (file.FieldName() == FieldName) return &file;
+    return nullptr;
+}
+
 void TWbCGI::EnsureFormVars() {
     if (!FFormVars) LoadFormVars();
 }
@@ -437,24 +451,36 @@ void TWbCGI::EnsureFormVars() {
 void TWbCGI::ReadBodyOnce() {
     if (FBodyRead) return;
     FBodyRead = true;
-    if (!IsFormPost(FRequest)) return;
+    if (FRequest.Variable("REQUEST_METHOD").value_or("") != "POST") return;
+    const std::string type = FRequest.Variable("CONTENT_TYPE").value_or("");
+    if (SameText(MediaType(type), kFormContentType)) {
+        if (const std::optional<size_t> length = BodyLength(FMaxBodySize))
+            FBody = ReadBodyText(*length);
+    } else if (SameText(MediaType(type), kMultipartContentType)) {
+        if (const std::optional<size_t> length = BodyLength(FMaxUploadSize))
+            ReadMultipartBody(type, *length);
+    }
+}
+
+// The length CONTENT_LENGTH announces; nullopt, with the reason in FBodyError, when it announces
+// none or one over Limit.
+std::optional<size_t> TWbCGI::BodyLength(size_t Limit) {
     const std::string announced = FRequest.Variable("CONTENT_LENGTH").value_or("");
     if (announced.empty()) {
-        FBodyError = std::string(kNotUsed) + "CONTENT_LENGTH is not set";
-        return;
+        BodyFailed(400, "CONTENT_LENGTH is not set");
+        return std::nullopt;
     }
     const std::optional<size_t> length = ParseLength(announced);
     if (!length) {
-        FBodyError = std::string(kNotUsed) + "CONTENT_LENGTH " + Quoted(announced) +
-                     " is not a number of bytes";
-        return;
+        BodyFailed(400, "CONTENT_LENGTH " + Quoted(announced) + " is not a number of bytes");
+        return std::nullopt;
     }
-    if (*length > FMaxBodySize) {
-        FBodyError = std::string(kNotUsed) + "its " + std::to_string(*length) +
-                     " bytes are over the limit of " + std::to_string(FMaxBodySize) + " bytes";
-        return;
+    if (*length > Limit) {
+        BodyFailed(413, "its " + std::to_string(*length) + " bytes are over the limit of " +
+                            std::to_string(Limit) + " bytes");
+        return std::nullopt;
     }
-    FBody = ReadBodyText(*length);
+    return length;
 }
 
 // The body, exactly Length bytes; empty, with the reason in FBodyError, when it cannot be had.
@@ -464,22 +490,65 @@ std::string TWbCGI::ReadBodyText(size_t Length) {
     while (got < Length) {
         const size_t chunk = std::min(Length - got, kBodyChunk);
         body.resize(got + chunk);
-        const ssize_t count = FRequest.ReadBody(body.data() + got, chunk);
-        if (count > 0) {
-            got += std::min(static_cast<size_t>(count), chunk);
-            continue;
+        const ssize_t count = ReadSome(body.data() + got, chunk);
+        if (count <= 0) {
+            BodyEnded(got, Length, count);
+            return {};
         }
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0)
-            FBodyError = std::string(kNotUsed) + "reading it failed: " + std::strerror(errno);
-        else
-            FBodyError = std::string(kNotUsed) + "it ended after " + std::to_string(got) +
-                         " of the " + std::to_string(Length) +
-                         " bytes announced by CONTENT_LENGTH";
-        return {};
+        got += static_cast<size_t>(count);
     }
     body.resize(got);
     return body;
+}
+
+// Reads the body through a multipart reader as it arrives, never more than a chunk at a time:
+// the fields and files are kept only when the whole body was read and well formed.
+void TWbCGI::ReadMultipartBody(const std::string& Type, size_t Length) {
+    try {
+        TWbMultipartCollector collector(
+            {FMaxBodySize, FMaxFileSize, FUploadMemoryLimit, FUploadDirectory});
+        TWbMultipartReader reader(WbMultipartBoundary(Type), collector);
+        std::vector<char> buffer(std::min(Length, kBodyChunk));
+        for (size_t got = 0; got < Length;) {
+            const ssize_t count = ReadSome(buffer.data(), std::min(Length - got, buffer.size()));
+            if (count <= 0) return BodyEnded(got, Length, count);
+            reader.Feed(buffer.data(), static_cast<size_t>(count));
+            got += static_cast<size_t>(count);
+        }
+        reader.Finish();
+        TWbMultipartForm form = collector.Take();
+        FBody = std::move(form.Items);
+        FFiles = std::move(form.Files);
+    } catch (const EWbMultipartError& e) {
+        BodyFailed(e.Kind() == EWbMultipartError::OverLimit ? 413 : 400, e.Message());
+    } catch (const EInOutError& e) {
+        BodyFailed(500, e.Message());
+    }
+}
+
+// Reads up to Size bytes of the body, going on after an interruption: the number read (never
+// more than Size), 0 at its end, -1 with errno set on a failure.
+ssize_t TWbCGI::ReadSome(char* Buffer, size_t Size) {
+    for (;;) {
+        const ssize_t count = FRequest.ReadBody(Buffer, Size);
+        if (count > 0) return static_cast<ssize_t>(std::min(static_cast<size_t>(count), Size));
+        if (count < 0 && errno == EINTR) continue;
+        return count;
+    }
+}
+
+// The body stopped after Got of its Length bytes: Count is 0 at its end, -1 on a failure.
+void TWbCGI::BodyEnded(size_t Got, size_t Length, ssize_t Count) {
+    if (Count < 0)
+        BodyFailed(400, std::string("reading it failed: ") + std::strerror(errno));
+    else
+        BodyFailed(400, "it ended after " + std::to_string(Got) + " of the " +
+                            std::to_string(Length) + " bytes announced by CONTENT_LENGTH");
+}
+
+void TWbCGI::BodyFailed(int Status, const std::string& Reason) {
+    FBodyError = std::string(kNotUsed) + Reason;
+    FBodyErrorStatus = Status;
 }
 
 }  // namespace wb

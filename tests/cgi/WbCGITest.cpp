@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/HeapInUse.h"
+#include "support/TempDirectory.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/Forms.h"
 
@@ -346,9 +349,14 @@ TEST(WbCGI, FormPostBodyIsReadWithinItsLengthAndTheLimit) {
           {"CONTENT_TYPE", "application/x-www-form-urlencoded"},
           {"CONTENT_LENGTH", "99999999999999999999999"}},
          "b=2", 0, {"q=1"}, "is not a number of bytes", 0},
-        {"multipart form",
+        {"multipart form that is not one",
          {{"REQUEST_METHOD", "POST"},
           {"CONTENT_TYPE", "multipart/form-data; boundary=x"},
+          {"CONTENT_LENGTH", "3"}},
+         "b=2", 0, {"q=1"}, "the body does not hold the boundary that CONTENT_TYPE gives", 3},
+        {"other multipart type",
+         {{"REQUEST_METHOD", "POST"},
+          {"CONTENT_TYPE", "multipart/mixed; boundary=x"},
           {"CONTENT_LENGTH", "3"}},
          "b=2", 0, {"q=1"}, "", 0},
         {"urlencoded type as a prefix only",
@@ -767,6 +775,238 @@ TEST(WbCGI, RequestVariablesAreTheRequestsOwn) {
     EXPECT_EQ(cgi.Variable("SERVER_NAME"), "example.org");
     EXPECT_EQ(cgi.Variable("HTTPS"), "");
     EXPECT_EQ(cgi.Variable("SERVER_PORT"), std::nullopt);
+}
+
+// A multipart/form-data body as a browser writes it.
+struct Multipart {
+    std::string boundary = "----FormBoundary7MA4YWxk";
+    std::string body;
+
+    Multipart& Field(const std::string& name, const std::string& value) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
+                "\"\r\n\r\n" + value + "\r\n";
+        return *this;
+    }
+    Multipart& File(const std::string& name, const std::string& fileName, const std::string& type,
+                    const std::string& content) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
+                "\"; filename=\"" + fileName + "\"\r\nContent-Type: " + type + "\r\n\r\n" +
+                content + "\r\n";
+        return *this;
+    }
+    std::string End() const { return body + "--" + boundary + "--\r\n"; }
+};
+
+FakeRequest MultipartPost(const std::string& query, const Multipart& form) {
+    FakeRequest request = FormPost(query, form.End());
+    request.variables["CONTENT_TYPE"] = "multipart/form-data; boundary=" + form.boundary;
+    return request;
+}
+
+TEST(WbCGI, MultipartFieldsJoinTheFormVariablesAndFilesAreKept) {
+    test::TTempDirectory directory;
+    const std::string photo = std::string("\x89PNG\r\n\x1A\n\0", 9) + std::string(3000, 'p');
+    Multipart form;
+    form.Field("name", "Zo\xEB \"Ann\" & Co+1=2 100%")
+        .Field("your note", "line 1\r\nline 2")
+        .Field("colours", "red")
+        .File("photo", "me.png", "image/png", photo)
+        .Field("colours", "blue")
+        .File("empty", "", "application/octet-stream", "")
+        .File("photo", "C:\\x\\second.txt", "text/plain", "two");
+    FakeRequest request = MultipartPost("colours=green&step=2", form);
+    request.chunk = 5;
+    TWbCGI cgi(nullptr);
+    cgi.SetRequest(request.Make());
+    cgi.SetUploadMemoryLimit(1000);
+    cgi.SetUploadDirectory(directory.Path());
+
+    EXPECT_EQ(cgi.BodyError(), "");
+    EXPECT_EQ(cgi.BodyErrorStatus(), 0);
+    EXPECT_EQ(cgi.FormVar("name", ""), "Zo\xEB \"Ann\" & Co+1=2 100%");
+    EXPECT_EQ(cgi.FormVar("your note", ""), "line 1\r\nline 2");
+    EXPECT_EQ(cgi.FormVarValues("colours"), (Items{"green", "red", "blue"}));
+    EXPECT_EQ(ItemsOf(cgi.FormVars()),
+              (Items{"colours=green", "step=2", "name=Zo%EB+%22Ann%22+%26+Co%2B1%3D2+100%25",
+                     "your+note=line+1%0D%0Aline+2", "colours=red", "colours=blue"}));
+    ASSERT_EQ(cgi.Files().size(), 2u);
+    const TWbUploadedFile* first = cgi.File("photo");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, &cgi.Files()[0]);
+    EXPECT_EQ(first->FileName(), "me.png");
+    EXPECT_EQ(first->ContentType(), "image/png");
+    EXPECT_EQ(first->Size(), photo.size());
+    EXPECT_EQ(first->Content(), photo);
+    EXPECT_FALSE(first->InMemory());
+    EXPECT_EQ(cgi.Files()[1].FileName(), "C:\\x\\second.txt");
+    EXPECT_EQ(cgi.Files()[1].SafeFileName(), "second.txt");
+    EXPECT_EQ(cgi.Files()[1].Content(), "two");
+    EXPECT_EQ(cgi.File("empty"), nullptr);
+    EXPECT_EQ(cgi.File("name"), nullptr);
+    EXPECT_EQ(request.bodyOffset, request.body.size());
+}
+
+TEST(WbCGI, TemporaryFilesLastAsLongAsTheComponent) {
+    test::TTempDirectory directory;
+    Multipart form;
+    form.File("a", "a.bin", "application/octet-stream", std::string(5000, 'a'))
+        .File("b", "b.bin", "application/octet-stream", std::string(5000, 'b'));
+    std::vector<std::string> paths;
+    try {
+        FakeRequest request = MultipartPost("", form);
+        TWbCGI cgi(nullptr);
+        cgi.SetRequest(request.Make());
+        cgi.SetUploadMemoryLimit(100);
+        cgi.SetUploadDirectory(directory.Path());
+        for (const TWbUploadedFile& file : cgi.Files()) {
+            paths.push_back(file.TempPath());
+            EXPECT_EQ(test::Permissions(file.TempPath()), 0600u);
+        }
+        EXPECT_EQ(directory.Files().size(), 2u);
+        throw Exception("the handler failed");
+    } catch (const Exception&) {
+    }
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_TRUE(directory.Files().empty());
+}
+
+// A body that is not used leaves nothing: no item of it, no file, no temporary file.
+TEST(WbCGI, MultipartBodyThatCannotBeUsedLeavesNothing) {
+    Multipart good;
+    good.Field("name", "Ann").File("file", "a.bin", "application/octet-stream", std::string(3000, 'x'));
+    const std::string body = good.End();
+    const std::string type = "multipart/form-data; boundary=" + good.boundary;
+    const std::string nameless = "--" + good.boundary + "\r\n" + good.body.substr(good.boundary.size() + 4) +
+                                 "--" + good.boundary + "\r\nContent-Disposition: form-data\r\n\r\n"
+                                 "x\r\n--" + good.boundary + "--\r\n";
+    const struct {
+        const char* name;
+        std::string type;
+        std::string length;
+        std::string body;
+        std::function<void(TWbCGI&)> limit;
+        int failWith;
+        int status;
+        std::string error;
+        std::optional<size_t> consumed;  // nullopt: the reading stopped somewhere in the body
+    } cases[] = {
+        {"over the limit of the body", type, std::to_string(body.size()), body,
+         [&](TWbCGI& cgi) { cgi.SetMaxUploadSize(body.size() - 1); }, 0, 413,
+         "its " + std::to_string(body.size()) + " bytes are over the limit of " +
+             std::to_string(body.size() - 1) + " bytes",
+         0},
+        {"a file over its limit", type, std::to_string(body.size()), body,
+         [](TWbCGI& cgi) { cgi.SetMaxFileSize(2999); }, 0, 413,
+         "the file 'a.bin' of the field 'file' is over the limit of 2999 bytes a file",
+         std::nullopt},
+        {"fields over their limit", type, std::to_string(body.size()), body,
+         [](TWbCGI& cgi) { cgi.SetMaxBodySize(6); }, 0, 413,
+         "its text fields are over the limit of 6 bytes", std::nullopt},
+        {"no boundary", "multipart/form-data", std::to_string(body.size()), body, nullptr, 0, 400,
+         "CONTENT_TYPE gives no boundary", 0},
+        {"another boundary", "multipart/form-data; boundary=other", std::to_string(body.size()),
+         body, nullptr, 0, 400, "the body does not hold the boundary that CONTENT_TYPE gives",
+         body.size()},
+        {"no final boundary", type, std::to_string(good.body.size()), good.body, nullptr, 0, 400,
+         "part 2: the body ends before its final boundary", good.body.size()},
+        {"a part without a name", type, std::to_string(nameless.size()), nameless, nullptr, 0, 400,
+         "part 3: its Content-Disposition gives no name", std::nullopt},
+        {"shorter than announced", type, std::to_string(body.size() + 1), body, nullptr, 0, 400,
+         "it ended after " + std::to_string(body.size()) + " of the " +
+             std::to_string(body.size() + 1) + " bytes announced by CONTENT_LENGTH",
+         body.size()},
+        {"a failed read", type, std::to_string(body.size()), body, nullptr, EIO, 400,
+         "reading it failed: Input/output error", 0},
+        {"no length", type, "", body, nullptr, 0, 400, "CONTENT_LENGTH is not set", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TTempDirectory directory;
+        FakeRequest request = FormPost("q=1", c.body);
+        request.variables["CONTENT_TYPE"] = c.type;
+        if (c.length.empty())
+            request.variables.erase("CONTENT_LENGTH");
+        else
+            request.variables["CONTENT_LENGTH"] = c.length;
+        request.failWith = c.failWith;
+        request.chunk = 1000;
+        TWbCGI cgi(nullptr);
+        cgi.SetRequest(request.Make());
+        cgi.SetUploadMemoryLimit(10);
+        cgi.SetUploadDirectory(directory.Path());
+        if (c.limit) c.limit(cgi);
+        EXPECT_TRUE(cgi.BodyError().starts_with("Request body not used: " + c.error))
+            << cgi.BodyError();
+        EXPECT_EQ(cgi.BodyErrorStatus(), c.status);
+        EXPECT_EQ(ItemsOf(cgi.FormVars()), Items{"q=1"});
+        EXPECT_TRUE(cgi.Files().empty());
+        EXPECT_TRUE(directory.Files().empty());
+        if (c.consumed) {
+            EXPECT_EQ(request.bodyOffset, *c.consumed);
+        }
+    }
+}
+
+// A large upload goes through a bounded amount of memory to its temporary file: the heap the
+// component uses while it reads 50 MB stays within its memory limit and a mebibyte.
+TEST(WbCGI, LargeUploadIsStreamedToDiskInBoundedMemory) {
+    constexpr size_t kSize = 50 * 1000 * 1000;
+    const auto byteAt = [](size_t at) { return static_cast<char>(at % 251); };
+    const std::string head =
+        "--b\r\nContent-Disposition: form-data; name=\"big\"; filename=\"big.bin\"\r\n\r\n";
+    const std::string tail = "\r\n--b\r\nContent-Disposition: form-data; name=\"n\"\r\n\r\n"
+                             "after\r\n--b--\r\n";
+    const size_t length = head.size() + kSize + tail.size();
+    size_t offset = 0;
+    size_t peak = 0;
+    TWbCGIRequest request;
+    request.Variable = [&](const std::string& name) -> std::optional<std::string> {
+        if (name == "REQUEST_METHOD") return "POST";
+        if (name == "CONTENT_TYPE") return "multipart/form-data; boundary=b";
+        if (name == "CONTENT_LENGTH") return std::to_string(length);
+        return std::nullopt;
+    };
+    // The body is made as it is read, so that the test holds none of it.
+    request.ReadBody = [&](char* buffer, size_t size) -> ssize_t {
+        peak = std::max(peak, test::HeapInUse());
+        size = std::min(size, length - offset);
+        for (size_t i = 0; i < size; ++i, ++offset) {
+            if (offset < head.size())
+                buffer[i] = head[offset];
+            else if (offset < head.size() + kSize)
+                buffer[i] = byteAt(offset - head.size());
+            else
+                buffer[i] = tail[offset - head.size() - kSize];
+        }
+        return static_cast<ssize_t>(size);
+    };
+    test::TTempDirectory directory;
+    std::string path;
+    {
+        TWbCGI cgi(nullptr);
+        cgi.SetRequest(request);
+        cgi.SetUploadDirectory(directory.Path());
+        const size_t before = test::HeapInUse();
+        EXPECT_EQ(cgi.BodyError(), "");
+        EXPECT_LE(peak - before, cgi.UploadMemoryLimit() + (1u << 20));
+        EXPECT_EQ(cgi.FormVar("n", ""), "after");
+        const TWbUploadedFile* file = cgi.File("big");
+        ASSERT_NE(file, nullptr);
+        EXPECT_FALSE(file->InMemory());
+        EXPECT_EQ(file->Size(), kSize);
+        path = file->TempPath();
+        EXPECT_EQ(std::filesystem::file_size(path), kSize);
+        std::vector<char> buffer(1 << 20);
+        size_t mismatches = 0;
+        for (uint64_t at = 0; at < kSize;) {
+            const size_t count = file->Read(at, buffer.data(), buffer.size());
+            ASSERT_GT(count, 0u);
+            for (size_t i = 0; i < count; ++i) mismatches += buffer[i] != byteAt(at + i);
+            at += count;
+        }
+        EXPECT_EQ(mismatches, 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 bool PipeSignalPending() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "wbforms/cgi/WbCookie.h"
+#include "wbforms/cgi/WbUploadedFile.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/TComponent.h"
 #include "wbforms/host/TStrings.h"
@@ -44,9 +45,11 @@ public:
 };
 
 // The non-visual component through which a CGI program reads its request's form variables and
-// writes its response. The request is read once, on the first FormVar (or LoadFormVars, or
-// BodyError): the items of the whole query string, then, for a form sent with the method POST as
-// application/x-www-form-urlencoded, the items of the body.
+// writes its response. The request is read once, on the first FormVar (or LoadFormVars,
+// BodyError or Files): the items of the whole query string, then, for a form sent with the
+// method POST, those of the body: as application/x-www-form-urlencoded, or as
+// multipart/form-data, whose text fields join the items as an urlencoded body's would and whose
+// files Files gives. The component holds the request's files; they go with it.
 class TWbCGI : public TComponent {
 public:
     explicit TWbCGI(TComponent* AOwner);
@@ -107,13 +110,38 @@ public:
     const TStrings& FormVars();
 
     // Why the request body was not used, or empty when it was used or there was none to read: a
-    // missing or invalid CONTENT_LENGTH, a body over MaxBodySize, a body shorter than announced,
-    // a failed read. Reads the request first if nothing has read it yet.
+    // missing or invalid CONTENT_LENGTH, a body over a limit, a body shorter than announced, a
+    // failed read, a multipart body that is not well formed (TWbMultipartReader says what it
+    // refuses) or whose file could not be kept. Nothing of a body that was not used is seen:
+    // no item and no file. Reads the request first if nothing has read it yet.
     const std::string& BodyError();
-    // The largest body that is read, in bytes; 1 MiB unless the program sets another before the
+    // The status that answers BodyError: 413 for a body over a limit, 500 when the server could
+    // not keep a file, 400 for anything else; 0 when there is no error.
+    int BodyErrorStatus();
+    // The largest urlencoded body that is read, in bytes, and the most that the text fields of a
+    // multipart body may take together; 1 MiB unless the program sets another before the
     // request is read. A larger body is not read at all.
     size_t MaxBodySize() const { return FMaxBodySize; }
     void SetMaxBodySize(size_t Value) { FMaxBodySize = Value; }
+
+    // The files of a multipart/form-data body, in body order (a file field with no file chosen
+    // sends none), and the first of the field FieldName, or nullptr.
+    const std::vector<TWbUploadedFile>& Files();
+    const TWbUploadedFile* File(const std::string& FieldName);
+    // The largest multipart body that is read, in bytes: 64 MiB unless set. A larger one is not
+    // read at all.
+    size_t MaxUploadSize() const { return FMaxUploadSize; }
+    void SetMaxUploadSize(size_t Value) { FMaxUploadSize = Value; }
+    // The largest file of a multipart body: 64 MiB unless set. A larger one makes the body
+    // unused.
+    uint64_t MaxFileSize() const { return FMaxFileSize; }
+    void SetMaxFileSize(uint64_t Value) { FMaxFileSize = Value; }
+    // How much of the files is kept in memory, together: 1 MiB unless set. A file that would
+    // take more goes to a temporary file in UploadDirectory, by default TMPDIR, or /tmp.
+    size_t UploadMemoryLimit() const { return FUploadMemoryLimit; }
+    void SetUploadMemoryLimit(size_t Value) { FUploadMemoryLimit = Value; }
+    const std::string& UploadDirectory() const { return FUploadDirectory; }
+    void SetUploadDirectory(std::string Value) { FUploadDirectory = std::move(Value); }
 
     // The request's cookies, read from HTTP_COOKIE on the first call (WbParseCookieHeader
     // says how, and which limits it keeps): the value of the cookie Name, the first one sent
@@ -160,7 +188,12 @@ private:
     std::optional<std::string_view> FindValue(const std::string& Name, size_t& Index) const;
     void EnsureFormVars();
     void ReadBodyOnce();
+    std::optional<size_t> BodyLength(size_t Limit);
     std::string ReadBodyText(size_t Length);
+    void ReadMultipartBody(const std::string& Type, size_t Length);
+    ssize_t ReadSome(char* Buffer, size_t Size);
+    void BodyEnded(size_t Got, size_t Length, ssize_t Count);
+    void BodyFailed(int Status, const std::string& Reason);
     void Write(const std::string& Data);
     void CheckHeadOpen(const char* Call) const;
     std::string VariableText(const std::string& Name) const;
@@ -179,7 +212,13 @@ private:
     bool FBodyRead = false;
     std::string FBody;
     std::string FBodyError;
+    int FBodyErrorStatus = 0;
     size_t FMaxBodySize = 1024 * 1024;
+    std::vector<TWbUploadedFile> FFiles;
+    size_t FMaxUploadSize = 64 * 1024 * 1024;
+    uint64_t FMaxFileSize = 64 * 1024 * 1024;
+    size_t FUploadMemoryLimit = 1024 * 1024;
+    std::string FUploadDirectory;
     int FOutputHandle = 1;
     TWbCGIWriter FOutput;
 };
