@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "support/HeapInUse.h"
-#include "support/TempDirectory.h"
+#include "support/FilesIn.h"
+#include "support/Pictures.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/Forms.h"
 
@@ -804,7 +805,7 @@ FakeRequest MultipartPost(const std::string& query, const Multipart& form) {
 }
 
 TEST(WbCGI, MultipartFieldsJoinTheFormVariablesAndFilesAreKept) {
-    test::TTempDirectory directory;
+    test::TempDir directory;
     const std::string photo = std::string("\x89PNG\r\n\x1A\n\0", 9) + std::string(3000, 'p');
     Multipart form;
     form.Field("name", "Zo\xEB \"Ann\" & Co+1=2 100%")
@@ -847,7 +848,7 @@ TEST(WbCGI, MultipartFieldsJoinTheFormVariablesAndFilesAreKept) {
 }
 
 TEST(WbCGI, TemporaryFilesLastAsLongAsTheComponent) {
-    test::TTempDirectory directory;
+    test::TempDir directory;
     Multipart form;
     form.File("a", "a.bin", "application/octet-stream", std::string(5000, 'a'))
         .File("b", "b.bin", "application/octet-stream", std::string(5000, 'b'));
@@ -862,12 +863,12 @@ TEST(WbCGI, TemporaryFilesLastAsLongAsTheComponent) {
             paths.push_back(file.TempPath());
             EXPECT_EQ(test::Permissions(file.TempPath()), 0600u);
         }
-        EXPECT_EQ(directory.Files().size(), 2u);
+        EXPECT_EQ(test::FilesIn(directory.Path()).size(), 2u);
         throw Exception("the handler failed");
     } catch (const Exception&) {
     }
     ASSERT_EQ(paths.size(), 2u);
-    EXPECT_TRUE(directory.Files().empty());
+    EXPECT_TRUE(test::FilesIn(directory.Path()).empty());
 }
 
 // A body that is not used leaves nothing: no item of it, no file, no temporary file.
@@ -921,7 +922,7 @@ TEST(WbCGI, MultipartBodyThatCannotBeUsedLeavesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TTempDirectory directory;
+        test::TempDir directory;
         FakeRequest request = FormPost("q=1", c.body);
         request.variables["CONTENT_TYPE"] = c.type;
         if (c.length.empty())
@@ -940,7 +941,7 @@ TEST(WbCGI, MultipartBodyThatCannotBeUsedLeavesNothing) {
         EXPECT_EQ(cgi.BodyErrorStatus(), c.status);
         EXPECT_EQ(ItemsOf(cgi.FormVars()), Items{"q=1"});
         EXPECT_TRUE(cgi.Files().empty());
-        EXPECT_TRUE(directory.Files().empty());
+        EXPECT_TRUE(test::FilesIn(directory.Path()).empty());
         if (c.consumed) {
             EXPECT_EQ(request.bodyOffset, *c.consumed);
         }
@@ -980,7 +981,7 @@ TEST(WbCGI, LargeUploadIsStreamedToDiskInBoundedMemory) {
         }
         return static_cast<ssize_t>(size);
     };
-    test::TTempDirectory directory;
+    test::TempDir directory;
     std::string path;
     {
         TWbCGI cgi(nullptr);

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDirectory.h"
+#include "support/FilesIn.h"
+#include "support/Pictures.h"
 
 namespace wb {
 namespace {
 
-using test::TTempDirectory;
+using test::TempDir;
 
 TWbPartHead FieldHead(std::string name) { return {std::move(name), std::nullopt, "text/plain"}; }
 
@@ -28,7 +29,7 @@ void Part(TWbMultipartCollector& collector, TWbPartHead head, const std::string&
 }
 
 TEST(WbMultipartCollector, TextFieldsBecomeItemsAsAnUrlencodedBodyCarriesThem) {
-    TTempDirectory directory;
+    TempDir directory;
     TWbMultipartCollector collector({1 << 20, 1 << 20, 1 << 20, directory.Path()});
     Part(collector, FieldHead("name"), "Zo\xEB \"Ann\" & Co+1=2 100%", 3);
     Part(collector, FieldHead("your note"), "line 1\r\nline 2");
@@ -44,7 +45,7 @@ TEST(WbMultipartCollector, TextFieldsBecomeItemsAsAnUrlencodedBodyCarriesThem) {
 }
 
 TEST(WbMultipartCollector, FilesStayInMemoryUntilTheLimitThenGoToDisk) {
-    TTempDirectory directory;
+    TempDir directory;
     TWbMultipartCollector collector({1 << 20, 1 << 20, 1000, directory.Path()});
     const std::string small(400, 's');
     const std::string large(5000, 'l');
@@ -72,12 +73,12 @@ TEST(WbMultipartCollector, FilesStayInMemoryUntilTheLimitThenGoToDisk) {
         EXPECT_EQ(form.Files[i].Content(), expected[i].content);
         EXPECT_EQ(form.Files[i].Size(), expected[i].content.size());
     }
-    EXPECT_EQ(directory.Files().size(), 2u);
+    EXPECT_EQ(test::FilesIn(directory.Path()).size(), 2u);
     EXPECT_LE(collector.PeakMemory(), 1000u);
 }
 
 TEST(WbMultipartCollector, EveryFileGoesToDiskWithNoMemoryAllowed) {
-    TTempDirectory directory;
+    TempDir directory;
     TWbMultipartCollector collector({1 << 20, 1 << 20, 0, directory.Path()});
     Part(collector, FileHead("a", "a.bin"), "x");
     const TWbMultipartForm form = collector.Take();
@@ -110,7 +111,7 @@ TEST(WbMultipartCollector, LimitsHoldWhateverThePieces) {
     for (const auto& c : cases) {
         for (const size_t piece : {size_t{1}, size_t{64}, size_t{100000}}) {
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
-            TTempDirectory directory;
+            TempDir directory;
             std::string error;
             {
                 TWbMultipartCollector collector({c.maxFields, c.maxFile, 10, directory.Path()});
@@ -123,7 +124,7 @@ TEST(WbMultipartCollector, LimitsHoldWhateverThePieces) {
             }
             EXPECT_EQ(error, c.error);
             // What a collector kept goes with it when nobody took it.
-            EXPECT_TRUE(directory.Files().empty());
+            EXPECT_TRUE(test::FilesIn(directory.Path()).empty());
         }
     }
 }

@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "support/FastCGIClient.h"
-#include "support/TempDirectory.h"
+#include "support/FilesIn.h"
+#include "support/Pictures.h"
 
 namespace wb {
 namespace {
@@ -154,7 +155,7 @@ std::vector<std::pair<std::string, std::string>> MultipartPost(const std::string
 
 // Each request's files are its own: on disk while it is answered, gone with its answer.
 TEST(WbServeRequests, FastCGIReadsEachRequestsUploadsAndRemovesThem) {
-    test::TTempDirectory directory;
+    test::TempDir directory;
     const std::string path = directory.Path();
     TFastCGIApplication application([path] { return WbServeRequests("upload", Uploads(path)); });
     const std::string part = "--B\r\nContent-Disposition: form-data; ";
@@ -164,7 +165,7 @@ TEST(WbServeRequests, FastCGIReadsEachRequestsUploadsAndRemovesThem) {
     const test::TFastCGIAnswer uploaded = application.Request(MultipartPost(body), body);
     EXPECT_EQ(uploaded.Out, "Content-Type: text/html\r\nSet-Cookie: seen=11\r\n\r\n"
                             "name=Ann a:a.txt:900:disk:aaaaa b:b.txt:5:memory:hello\r\n");
-    EXPECT_TRUE(directory.Files().empty());
+    EXPECT_TRUE(test::FilesIn(directory.Path()).empty());
 
     const test::TFastCGIAnswer next = application.Request(Get(""));
     EXPECT_EQ(next.Out, "Content-Type: text/html\r\nSet-Cookie: seen=01\r\n\r\nname=none\r\n");
@@ -180,7 +181,7 @@ TEST(WbServeRequests, FastCGIReadsEachRequestsUploadsAndRemovesThem) {
     EXPECT_EQ(broken.Out, "Status: 400 Bad Request\r\nContent-Type: text/plain\r\n\r\n"
                           "Request body not used: part 3: the body ends before its final "
                           "boundary\r\n");
-    EXPECT_TRUE(directory.Files().empty());
+    EXPECT_TRUE(test::FilesIn(directory.Path()).empty());
 }
 
 struct TCGIRun {

@@ -10,13 +10,14 @@
 #include <string>
 #include <utility>
 
-#include "support/TempDirectory.h"
+#include "support/FilesIn.h"
+#include "support/Pictures.h"
 #include "wbforms/host/Exception.h"
 
 namespace wb {
 namespace {
 
-using test::TTempDirectory;
+using test::TempDir;
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -35,7 +36,7 @@ std::string ReadInPieces(const TWbUploadedFile& file, size_t piece) {
 }
 
 TEST(WbUploadedFile, ContentIsTheSameInMemoryAndOnDisk) {
-    TTempDirectory directory;
+    TempDir directory;
     const std::string content = std::string("a\0b\r\n", 5) + std::string(100000, 'x');
     TWbUploadedFile file("attachment", "notes.txt", "text/plain");
     file.Append(content.substr(0, 1000));
@@ -65,7 +66,7 @@ TEST(WbUploadedFile, ContentIsTheSameInMemoryAndOnDisk) {
 }
 
 TEST(WbUploadedFile, TemporaryFileGoesWithItsOwner) {
-    TTempDirectory directory;
+    TempDir directory;
     std::string path;
     {
         TWbUploadedFile file("f", "a.bin", "application/octet-stream", "first");
@@ -89,7 +90,7 @@ TEST(WbUploadedFile, TemporaryFileGoesWithItsOwner) {
         EXPECT_EQ(other.Content(), "first");
     }
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(directory.Files().empty());
+    EXPECT_TRUE(test::FilesIn(directory.Path()).empty());
 }
 
 TEST(WbUploadedFile, TemporaryFileThatCannotBeMadeIsAnError) {
@@ -106,7 +107,7 @@ TEST(WbUploadedFile, TemporaryFileThatCannotBeMadeIsAnError) {
 }
 
 TEST(WbUploadedFile, SaveAsReplacesThePathWhole) {
-    TTempDirectory directory;
+    TempDir directory;
     const std::string target = directory.Path() + "/saved.bin";
     std::ofstream(target) << "old content";
     const std::string content(200000, 'z');
@@ -118,7 +119,7 @@ TEST(WbUploadedFile, SaveAsReplacesThePathWhole) {
         EXPECT_EQ(ReadWhole(target), content);
     }
     // Only the saved file is left: no temporary file beside it.
-    EXPECT_EQ(directory.Files(), std::vector<std::string>{"saved.bin"});
+    EXPECT_EQ(test::FilesIn(directory.Path()), std::vector<std::string>{"saved.bin"});
 
     TWbUploadedFile file("f", "a.bin", "text/plain", "x");
     EXPECT_THROW(file.SaveAs(directory.Path() + "/missing/saved.bin"), EInOutError);
