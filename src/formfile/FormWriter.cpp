@@ -96,6 +96,8 @@ void TWriter::WriteProperties(const TComponent& component, const TPersistent& ob
 
 void TWriter::WriteProperty(const TComponent& component, const TPersistent& object,
                             const TPropertyInfo& property, const std::string& name, int depth) {
+    if (property.DefaultOrdinal && property.StoredOrdinal(object) == *property.DefaultOrdinal)
+        return;
     std::string value;
     switch (property.Kind) {
         case TPropertyKind::Integer:

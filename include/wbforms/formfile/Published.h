@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ struct TPropertyInfo {
     std::function<void(TPersistent&, int64_t)> SetOrdinal;
     int64_t Min = 0;  // Integer: the range of the property's type
     int64_t Max = 0;
+    // A property added to the system's classes declares the value a new component has: the
+    // writer leaves the property out while it has it, so files written before it keep their
+    // bytes. The system's own properties declare none and are always written.
+    std::optional<int64_t> DefaultOrdinal;
     std::span<const char* const> ValueNames;  // Enumeration: the name of each value, in order
 
     std::function<std::string(const TPersistent&)> GetString;
@@ -172,13 +177,16 @@ public:
         return Add(Ordinal(Name, TPropertyKind::Boolean, Get, Set));
     }
 
-    // An enumeration stored by name: Names[i] is the name of the value i.
+    // An enumeration stored by name: Names[i] is the name of the value i. A property added to
+    // the system's classes gives its Default.
     template <class C, class E, class A>
     Published& Enum(const char* Name, E (C::*Get)() const, void (C::*Set)(A),
-                    std::span<const char* const> Names) {
+                    std::span<const char* const> Names,
+                    std::type_identity_t<std::optional<E>> Default = std::nullopt) {
         static_assert(std::is_enum_v<E>);
         auto info = Ordinal(Name, TPropertyKind::Enumeration, Get, Set);
         info.ValueNames = Names;
+        if (Default) info.DefaultOrdinal = static_cast<int64_t>(*Default);
         return Add(std::move(info));
     }
 
