@@ -14,7 +14,7 @@ constexpr int32_t kBoxHeight = 22;
 
 TWbFileInputField::TWbFileInputField(TComponent* AOwner) : TWbCustomInputComponent(AOwner) {
     SetHeight(25);
-    SetWidth(230);
+    SetWidth(260);
     SetContainer(false);
     SetSize(20);
 }

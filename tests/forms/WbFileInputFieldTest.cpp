@@ -18,7 +18,7 @@ TEST(TWbFileInputField, Defaults) {
     TForm form;
     TWbFileInputField field(&form);
     EXPECT_EQ((std::array{field.Left(), field.Top(), field.Width(), field.Height()}),
-              (std::array{1, 1, 230, 25}));
+              (std::array{1, 1, 260, 25}));
     EXPECT_FALSE(field.GetContainer());
     EXPECT_EQ(field.Size(), 20);
     EXPECT_EQ(field.FieldName(), "");
@@ -106,7 +106,7 @@ TEST(TWbFileInputField, FormFileKeepsItsProperties) {
         "  object Photo: TWbFileInputField\n"
         "    Left = 10\n"
         "    Top = 20\n"
-        "    Width = 230\n"
+        "    Width = 260\n"
         "    Height = 25\n"
         "    BackGroundColor = clNone\n"
         "    HTMLBefore.Strings = ()\n"
