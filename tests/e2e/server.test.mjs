@@ -1,9 +1,10 @@
 // Fills in the example forms in Debian's chromium, served by lighttpd through CGI and FastCGI,
 // and checks that every value comes back exactly as typed and that nothing typed runs as script;
-// and that the order program's redirect is followed and its cookie kept. tests/e2e/run.sh starts
-// the server and sets WBFORMS_BASE_URL.
+// that the order program's redirect is followed and its cookie kept, and that files chosen in a
+// real file field arrive whole. tests/e2e/run.sh starts the server and sets WBFORMS_BASE_URL.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash, randomBytes } from 'node:crypto';
 import { sharedBrowser } from './browser.mjs';
 
 const base = process.env.WBFORMS_BASE_URL;
@@ -206,3 +207,83 @@ for (const [way, path] of [['CGI', '/cgi-bin/order'], ['FastCGI', '/fcgi/order']
   });
 }
 
+// Files as a browser sends them from real file fields: a name with '"', '<' and a Latin-1 letter,
+// content that looks like a boundary, and one larger than the program keeps in memory.
+const kSmallFile = {
+  name: 'a "quoted" & <b> \u00fc.txt',
+  mimeType: 'text/plain',
+  buffer: Buffer.from('Gr\u00fc\u00dfe\r\n------WebKitFormBoundary\r\n--\r\n', 'latin1'),
+};
+// What the page shows of the name: the browser sends '"' as %22.
+const kSmallShown = 'a %22quoted%22 & <b> \u00fc.txt';
+
+const sha256 = (buffer) => createHash('sha256').update(buffer).digest('hex');
+
+for (const [way, path] of [['CGI', '/cgi-bin/upload'], ['FastCGI', '/fcgi/upload']]) {
+  describe(`the upload program, ${way}`, () => {
+    test('lists every file chosen with its size and SHA-256, the name filled in', async () => {
+      const large = { name: 'noise.bin', mimeType: 'application/octet-stream',
+                      buffer: randomBytes(3 * 1024 * 1024 + 17) };
+      const page = await openPage(path);
+      await page.fill('input[name=name]', kName);
+      await page.setInputFiles('input[name=file]', kSmallFile);
+      await page.setInputFiles('input[name=another]', large);
+      const [response] = await Promise.all([
+        page.waitForNavigation(),
+        page.click('input[type=submit]'),
+      ]);
+      assert.equal(response.status(), 200);
+      assert.equal(response.request().method(), 'POST');
+      assert.match(response.request().headers()['content-type'],
+                   /^multipart\/form-data; boundary=/);
+
+      const text = await page.evaluate(() => document.body.textContent);
+      assert.ok(text.includes(`file: ${kSmallShown}, ${kSmallFile.buffer.length} bytes, ` +
+                              `SHA-256 ${sha256(kSmallFile.buffer)}`), text);
+      assert.ok(text.includes(`another: noise.bin, ${large.buffer.length} bytes, ` +
+                              `SHA-256 ${sha256(large.buffer)}`), text);
+      assert.equal(await page.inputValue('input[name=name]'), kName);
+      await assertNoScriptRan(page);
+      await page.close();
+    });
+
+    test('says so when no file was chosen', async () => {
+      const page = await openPage(path);
+      await page.fill('input[name=name]', 'Ann');
+      await Promise.all([page.waitForNavigation(), page.click('input[type=submit]')]);
+      assert.ok((await page.evaluate(() => document.body.textContent))
+        .includes('No file came with the form.'));
+      assert.equal(await page.inputValue('input[name=name]'), 'Ann');
+      await page.close();
+    });
+
+    test('answers a file over its limit with 413 and the reason, and takes the next', async () => {
+      const page = await openPage(path);
+      await page.fill('input[name=name]', 'Ann');
+      await page.setInputFiles('input[name=file]',
+        { name: 'big.bin', mimeType: 'application/octet-stream',
+          buffer: Buffer.alloc(4 * 1024 * 1024 + 1, 'x') });
+      const [response] = await Promise.all([
+        page.waitForNavigation(),
+        page.click('input[type=submit]'),
+      ]);
+      assert.equal(response.status(), 413);
+      const text = await page.evaluate(() => document.body.textContent);
+      assert.ok(text.includes("Request body not used: the file 'big.bin' of the field 'file' " +
+                              'is over the limit of 4194304 bytes a file'), text);
+      // Nothing of the body was used: the name is not filled in, no file is listed.
+      assert.equal(await page.inputValue('input[name=name]'), '');
+      assert.ok(!text.includes('SHA-256'));
+
+      await page.setInputFiles('input[name=file]', kSmallFile);
+      const [next] = await Promise.all([
+        page.waitForNavigation(),
+        page.click('input[type=submit]'),
+      ]);
+      assert.equal(next.status(), 200);
+      assert.ok((await page.evaluate(() => document.body.textContent))
+        .includes(`SHA-256 ${sha256(kSmallFile.buffer)}`));
+      await page.close();
+    });
+  });
+}
