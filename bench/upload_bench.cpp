@@ -118,11 +118,12 @@ struct TTimes {
 
 template <class Work>
 TTimes Timed(Work&& work) {
+    using std::chrono::steady_clock;
     const double cpu = wbforms_bench::ThreadNs();
-    const auto wall = std::chrono::steady_clock::now();
+    const steady_clock::time_point wall = steady_clock::now();
     work();
     return {wbforms_bench::ThreadNs() - cpu,
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall).count()};
+            std::chrono::duration<double, std::nano>(steady_clock::now() - wall).count()};
 }
 
 double Median(std::vector<double> Values) {

@@ -64,7 +64,8 @@ void CheckPath(const TWbCookie& Cookie) {
     if (Cookie.Path.empty()) return;
     if (Cookie.Path.front() != '/')
         Refuse(Cookie.Name, "the Path '" + Cookie.Path + "' does not start with '/'");
-    if (const auto fault = WbFieldValueFault(Cookie.Path)) Refuse(Cookie.Name, "the Path " + *fault);
+    if (const auto fault = WbFieldValueFault(Cookie.Path))
+        Refuse(Cookie.Name, "the Path " + *fault);
     if (const size_t semicolon = Cookie.Path.find(';'); semicolon != std::string::npos)
         Refuse(Cookie.Name, "the Path holds ';' at byte " + std::to_string(semicolon + 1));
 }

@@ -49,7 +49,8 @@ std::string RandomDigits() {
 int CreateNewFile(const std::string& Prefix, mode_t Mode, std::string& Path) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         Path = Prefix + RandomDigits();
-        const int handle = ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, Mode);
+        const int handle =
+            ::open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, Mode);
         if (handle >= 0) return handle;
         if (errno != EEXIST) return -1;
     }
@@ -75,7 +76,9 @@ std::string TemporaryDirectory(const std::string& Directory) {
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 // Characters that some file system, or a shell, reads as more than a letter of a name.
-bool IsReserved(char c) { return std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos; }
+bool IsReserved(char c) {
+    return std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+}
 
 bool IsTrimmed(char c) { return c == ' ' || c == '.'; }
 
