@@ -111,9 +111,10 @@ public:
 
     // Why the request body was not used, or empty when it was used or there was none to read: a
     // missing or invalid CONTENT_LENGTH, a body over a limit, a body shorter than announced, a
-    // failed read, a multipart body that is not well formed (TWbMultipartReader says what it
-    // refuses) or whose file could not be kept. Nothing of a body that was not used is seen:
-    // no item and no file. Reads the request first if nothing has read it yet.
+    // failed read, a multipart body that is not well formed or whose file could not be kept.
+    // The message names the fault, and the part of a multipart body it is in. Nothing of a body
+    // that was not used is seen: no item and no file. Reads the request first if nothing has
+    // read it yet.
     const std::string& BodyError();
     // The status that answers BodyError: 413 for a body over a limit, 500 when the server could
     // not keep a file, 400 for anything else; 0 when there is no error.
