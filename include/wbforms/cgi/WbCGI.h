@@ -106,7 +106,8 @@ public:
     // The decoded values of every item named Name, in request order (a list box that allows
     // several selections sends one item per selected option).
     std::vector<std::string> FormVarValues(const std::string& Name);
-    // The form-variable list: every item as it was sent, query string first, then body.
+    // The form-variable list: every item as it was sent, query string first, then body (the
+    // text fields of a multipart body as an urlencoded body would carry them).
     const TStrings& FormVars();
 
     // Why the request body was not used, or empty when it was used or there was none to read: a
