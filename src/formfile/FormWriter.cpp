@@ -91,13 +91,12 @@ void TWriter::WriteProperties(const TComponent& component, const TPersistent& ob
                               const TPublishedClass& objectClass, const std::string& prefix,
                               int depth) {
     for (const TPropertyInfo* property : objectClass.Properties())
-        WriteProperty(component, object, *property, prefix + property->Name, depth);
+        if (!property->IsDefault || !property->IsDefault(object))
+            WriteProperty(component, object, *property, prefix + property->Name, depth);
 }
 
 void TWriter::WriteProperty(const TComponent& component, const TPersistent& object,
                             const TPropertyInfo& property, const std::string& name, int depth) {
-    if (property.DefaultOrdinal && property.StoredOrdinal(object) == *property.DefaultOrdinal)
-        return;
     std::string value;
     switch (property.Kind) {
         case TPropertyKind::Integer:

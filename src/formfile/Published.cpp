@@ -78,6 +78,11 @@ const TPropertyInfo* TPublishedClass::FindProperty(std::string_view PropertyName
     return nullptr;
 }
 
+TPropertyInfo& TPublishedClass::LastOwnProperty() {
+    if (FOwnProperties.empty()) throw std::logic_error("class " + FName + " has no property yet");
+    return *FOwnProperties.back();
+}
+
 void TPublishedClass::AddProperty(TPropertyInfo Property) {
     if (FResolved)
         throw std::logic_error("class " + FName + ": property " + Property.Name +

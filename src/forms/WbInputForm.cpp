@@ -56,8 +56,8 @@ void TWbInputForm::Publish() {
         .Str("Action", &TWbInputForm::Action, &TWbInputForm::SetAction)
         .Str("FormName", &TWbInputForm::FormName, &TWbInputForm::SetFormName)
         .Strings("HiddenFields", &TWbInputForm::GetHiddenField, &TWbInputForm::SetHiddenField)
-        .Enum("EncType", &TWbInputForm::EncType, &TWbInputForm::SetEncType, T_FormEncTypeNames,
-              T_FormEncType::UrlEncoded);
+        .Enum("EncType", &TWbInputForm::EncType, &TWbInputForm::SetEncType, T_FormEncTypeNames)
+        .Default(static_cast<int64_t>(T_FormEncType::UrlEncoded));
 }
 
 std::string TWbInputForm::FormHead() const {

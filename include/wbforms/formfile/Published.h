@@ -4,7 +4,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,10 +59,6 @@ struct TPropertyInfo {
     std::function<void(TPersistent&, int64_t)> SetOrdinal;
     int64_t Min = 0;  // Integer: the range of the property's type
     int64_t Max = 0;
-    // A property added to the system's classes declares the value a new component has: the
-    // writer leaves the property out while it has it, so files written before it keep their
-    // bytes. The system's own properties declare none and are always written.
-    std::optional<int64_t> DefaultOrdinal;
     std::span<const char* const> ValueNames;  // Enumeration: the name of each value, in order
 
     std::function<std::string(const TPersistent&)> GetString;
@@ -77,6 +72,12 @@ struct TPropertyInfo {
 
     std::function<const TNotifyEvent&(const TPersistent&)> GetEvent;
     std::function<void(TPersistent&, TNotifyEvent)> SetEvent;
+
+    // For a property this project added to the system's classes: whether the object holds the
+    // property's declared default, which a form file leaves out (so that files written before
+    // the property existed keep their bytes). Empty for the system's own properties, which are
+    // always written.
+    std::function<bool(const TPersistent&)> IsDefault;
 };
 
 // Creates a component of a registered class, owned by Owner (which may be nullptr).
@@ -103,6 +104,8 @@ public:
     const TPublishedClass* Base() const;
 
     void AddProperty(TPropertyInfo Property);
+    // The property this class registered last.
+    TPropertyInfo& LastOwnProperty();
 
 private:
     std::string FName;
@@ -177,16 +180,13 @@ public:
         return Add(Ordinal(Name, TPropertyKind::Boolean, Get, Set));
     }
 
-    // An enumeration stored by name: Names[i] is the name of the value i. A property added to
-    // the system's classes gives its Default.
+    // An enumeration stored by name: Names[i] is the name of the value i.
     template <class C, class E, class A>
     Published& Enum(const char* Name, E (C::*Get)() const, void (C::*Set)(A),
-                    std::span<const char* const> Names,
-                    std::type_identity_t<std::optional<E>> Default = std::nullopt) {
+                    std::span<const char* const> Names) {
         static_assert(std::is_enum_v<E>);
         auto info = Ordinal(Name, TPropertyKind::Enumeration, Get, Set);
         info.ValueNames = Names;
-        if (Default) info.DefaultOrdinal = static_cast<int64_t>(*Default);
         return Add(std::move(info));
     }
 
@@ -257,6 +257,23 @@ public:
             (Self(object).*Set)(std::move(value));
         };
         return Add(std::move(info));
+    }
+
+    // Declares the default of the property registered last, a whole number, Boolean, colour
+    // or enumeration: a form file holds the property only when its value differs.
+    Published& Default(int64_t Value) {
+        TPropertyInfo& property = FClass.LastOwnProperty();
+        property.IsDefault = [Get = property.StoredOrdinal, Value](const TPersistent& object) {
+            return Get(object) == Value;
+        };
+        return *this;
+    }
+    // Declares the default of the string property registered last.
+    Published& Default(std::string Value) {
+        TPropertyInfo& property = FClass.LastOwnProperty();
+        property.IsDefault = [Get = property.GetString, Value = std::move(Value)](
+                                 const TPersistent& object) { return Get(object) == Value; };
+        return *this;
     }
 
 private:
