@@ -1,9 +1,13 @@
 // order_cgi: the order form of order.dfm as a web application, to copy when you start your own.
 //
-// A request without an order shows the order form. A submitted order is checked; when something
-// is wrong, the order form comes back with the values as they were typed and a message, and
-// otherwise the page of confirmation.dfm confirms the order, with a chart drawn for it. Every
-// value taken from the request is escaped before it goes into a page.
+// A request without an order shows the order form, the name filled in from a cookie when the
+// visitor ordered before. A submitted order is checked; when something is wrong, the order form
+// comes back with the values as they were typed and a message. A good order is answered with a
+// redirect (303 See Other) to the page of confirmation.dfm, which confirms the order, with a
+// chart drawn for it: the order travels in the redirect's address, so that reloading the page of
+// confirmation shows it again without sending the form again, and nothing is kept on the server.
+// The same answer sets the cookie that remembers the name. Every value taken from the request is
+// escaped before it goes into a page.
 //
 // It runs as a CGI program, and as a FastCGI application when a FastCGI server starts it (one
 // process answers request after request; server/lighttpd.conf shows both) or when it is told to
@@ -16,12 +20,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <wbforms/cgi/WbCGI.h>
+#include <wbforms/cgi/WbCookie.h>
 #include <wbforms/cgi/WbFormCache.h>
 #include <wbforms/cgi/WbFormRefill.h>
 #include <wbforms/cgi/WbServe.h>
@@ -32,6 +40,7 @@
 #include <wbforms/forms/WbDropDownlist.h>
 #include <wbforms/forms/WbInputForm.h>
 #include <wbforms/forms/WbListBox.h>
+#include <wbforms/forms/WbTextInputField.h>
 #include <wbforms/graphics/Bitmaps.h>
 #include <wbforms/graphics/Canvas.h>
 #include <wbforms/util/WbMiscTools.h>
@@ -40,11 +49,19 @@ using namespace wb;
 
 namespace {
 
+// The cookie that remembers the visitor's name for the next order, and for how long.
+constexpr const char* kNameCookie = "order_name";
+constexpr int64_t kRemembered = 30 * 24 * 60 * 60;
+// An order travels in an address after its redirect: its texts are kept short enough for one.
+constexpr size_t kLongestName = 500;
+constexpr size_t kLongestNote = 1000;
+
 // An order as it was submitted: texts as typed (not yet escaped), choices as option texts.
 struct TOrder {
     std::string Name;
     int Quantity = 0;
     std::string Size;
+    std::string SizeValue;  // the option value: "s", "m", "l"
     std::vector<std::string> Colours;  // option values: "red", "green", "blue"
     std::vector<std::string> ColourNames;
     bool Gift = false;
@@ -104,10 +121,11 @@ std::vector<std::string> ReadOrder(TWbCGI& CGI, const TFormFile& OrderForm, TOrd
     std::vector<std::string> faults;
     Order.Name = CGI.FormVar("name", "");
     if (IsBlank(Order.Name)) faults.push_back("Please give your name.");
+    if (Order.Name.size() > kLongestName) faults.push_back("Your name is too long.");
     Order.Quantity = ParseQuantity(CGI.FormVar("quantity", ""));
     if (Order.Quantity == 0) faults.push_back("The quantity must be a number from 1 to 9999.");
-    Order.Size = OptionText(OrderForm.Find<TWbDropDownlist>("Size").GetOptions(),
-                            CGI.FormVar("size", ""));
+    Order.SizeValue = CGI.FormVar("size", "");
+    Order.Size = OptionText(OrderForm.Find<TWbDropDownlist>("Size").GetOptions(), Order.SizeValue);
     if (Order.Size.empty()) faults.push_back("Please choose a size.");
     for (const std::string& colour : CGI.FormVarValues("colours")) {
         const std::string name =
@@ -123,15 +141,23 @@ std::vector<std::string> ReadOrder(TWbCGI& CGI, const TFormFile& OrderForm, TOrd
     Order.Gift = CGI.FormVar("gift", "") == "yes";
     Order.Voucher = !CGI.FormVar("voucher", "").empty();
     Order.Note = CGI.FormVar("note", "");
+    if (Order.Note.size() > kLongestNote)
+        faults.push_back("The note may have at most " + std::to_string(kLongestNote) +
+                         " characters.");
     return faults;
 }
 
-// The order form, filled in as the request sent it when Refill is set, with the messages.
+// The order form, filled in as the request sent it when Refill is set, with the messages; on a
+// first visit, with the name the cookie remembers.
 void SendOrderForm(TWbCGI& CGI, const TFormFile& form, const std::string& ScriptName, bool Refill,
                    const std::vector<std::string>& Messages) {
     // The form comes back to this program, whichever address the server gave it.
     form.Find<TWbInputForm>("Order").SetAction(WbEscapeHTML(ScriptName));
-    if (Refill) WbRefillForm(form.Form(), CGI);
+    if (Refill) {
+        WbRefillForm(form.Form(), CGI);
+    } else if (const auto name = CGI.Cookie(kNameCookie)) {
+        form.Find<TWbTextInputField>("Name").SetValue(WbEscapeHTML(WbCookieDecode(*name)));
+    }
     TStringList lines;
     for (const std::string& message : Messages) lines.Add(message);
     form.Find<TWbText>("Message").WriteText(lines);
@@ -233,12 +259,58 @@ void SendConfirmation(TWbCGI& CGI, const TWbCGIRequest& Request, const TOrder& O
     CGI.Send(page.Find<TWbPage>("ConfirmationPage").put());
 }
 
+// Text as a browser puts it into an address: letters, digits and *-._ as they are, a blank as
+// "+", every other byte as "%" and two hexadecimal digits.
+std::string Encoded(const std::string& Text) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : Text) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("*-._", c) != nullptr) {
+            encoded += c;
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            encoded += '%';
+            encoded += kDigits[byte >> 4];
+            encoded += kDigits[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+// The address of the page of confirmation: this program, with the order as the form sends it
+// but for the voucher, which does not go into an address (only that there was one).
+std::string ConfirmationAddress(const std::string& ScriptName, const TOrder& Order) {
+    std::string query = "step=done&name=" + Encoded(Order.Name) +
+                        "&quantity=" + std::to_string(Order.Quantity) +
+                        "&size=" + Encoded(Order.SizeValue);
+    for (const std::string& colour : Order.Colours) query += "&colours=" + Encoded(colour);
+    if (Order.Gift) query += "&gift=yes";
+    query += "&shipping=" + Encoded(Order.Shipping);
+    if (Order.Voucher) query += "&voucher=given";
+    if (!Order.Note.empty()) query += "&note=" + Encoded(Order.Note);
+    return ScriptName + "?" + query;
+}
+
+// Remembers the name for the next visit to this program, from this browser only.
+void RememberName(TWbCGI& CGI, const std::string& Name, const std::string& ScriptName) {
+    TWbCookie cookie{.Name = kNameCookie, .Value = WbCookieEncode(Name)};
+    if (ScriptName.starts_with('/')) cookie.Path = ScriptName;
+    cookie.MaxAge = kRemembered;
+    cookie.HttpOnly = true;
+    cookie.SameSite = TWbSameSite::Lax;
+    CGI.SetCookie(cookie);
+}
+
 void AnswerRequest(TWbCGI& CGI, const TWbCGIRequest& Request) {
     if (!CGI.BodyError().empty()) throw EWbBadRequest(CGI.BodyError());
-    const std::string scriptName = Request.Variable("SCRIPT_NAME").value_or("");
+    const std::string scriptName = CGI.ScriptName();
     const TFormFile orderForm = LoadForm("order.dfm");
-    // The order form sends the hidden field step=2; without it, this is a first visit.
-    if (CGI.FormVar("step", "") != "2") {
+    // The order form sends the hidden field step=2, the redirect after it step=done; without
+    // either, this is a first visit.
+    const std::string step = CGI.FormVar("step", "");
+    if (step != "2" && step != "done") {
         SendOrderForm(CGI, orderForm, scriptName, false, {});
         return;
     }
@@ -246,6 +318,11 @@ void AnswerRequest(TWbCGI& CGI, const TWbCGIRequest& Request) {
     const std::vector<std::string> faults = ReadOrder(CGI, orderForm, order);
     if (!faults.empty()) {
         SendOrderForm(CGI, orderForm, scriptName, true, faults);
+        return;
+    }
+    if (step == "2") {
+        RememberName(CGI, order.Name, scriptName);
+        CGI.Redirect(ConfirmationAddress(scriptName, order));
         return;
     }
     SendConfirmation(CGI, Request, order, scriptName);

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 build=${BUILD:-build}
 # What the server runs and what the pages ask for: nothing else is built.
-targets=(wbforms_command order_cgi nested_panels example_logo)
+targets=(wbforms_command order_cgi upload_cgi nested_panels example_logo)
 
 step() { echo "==> $*"; }
 

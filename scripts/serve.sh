@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 port=${1:-${PORT:-8080}}
 build=$(realpath "${BUILD:-build}")
 run=$(realpath -m "${WBFORMS_RUN:-$build/server}")
-for needed in "$build/examples/order_cgi" "$build/tools/wbforms" "$build/examples/images/logo.gif"; do
+for needed in "$build/examples/order_cgi" "$build/examples/upload_cgi" "$build/tools/wbforms" \
+    "$build/examples/images/logo.gif"; do
   if [[ ! -e $needed ]]; then
     echo "serve.sh: $needed is missing; build first (scripts/demo.sh builds what is served)" >&2
     exit 1

@@ -16,14 +16,17 @@
 #include <iostream>
 #include <string_view>
 
+#include "cgi/WbHttpFields.h"
+#include "cgi/WbMultipartBody.h"
+#include "cgi/WbMultipartReader.h"
 #include "wbforms/host/Exception.h"
 
 namespace wb {
 
 namespace {
 
-constexpr std::string_view kHeaderLine = "Content-Type: text/html\r\n";
 constexpr std::string_view kFormContentType = "application/x-www-form-urlencoded";
+constexpr std::string_view kMultipartContentType = "multipart/form-data";
 constexpr size_t kBodyChunk = 64 * 1024;
 
 // Keeps SIGPIPE from ending the process while this thread writes: the signal is blocked, and
@@ -148,11 +151,6 @@ std::string_view MediaType(std::string_view ContentType) {
     return ContentType;
 }
 
-bool IsFormPost(const TWbCGIRequest& Request) {
-    return Request.Variable("REQUEST_METHOD").value_or("") == "POST" &&
-           SameText(MediaType(Request.Variable("CONTENT_TYPE").value_or("")), kFormContentType);
-}
-
 // CONTENT_LENGTH is one or more decimal digits; anything else, or a number too large to hold,
 // is no length.
 std::optional<size_t> ParseLength(std::string_view Text) {
@@ -167,14 +165,59 @@ std::optional<size_t> ParseLength(std::string_view Text) {
     return length;
 }
 
-// A request value quoted in a message, cut short when it is long.
+// A request value quoted in a message, cut short when it is long; a control character shows as
+// "?", so that the message stays one line.
 std::string Quoted(std::string_view Text) {
     constexpr size_t kShown = 40;
-    if (Text.size() <= kShown) return "'" + std::string(Text) + "'";
-    return "'" + std::string(Text.substr(0, kShown)) + "...'";
+    std::string shown(Text.substr(0, kShown));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return "'" + shown + (Text.size() <= kShown ? "'" : "...'");
 }
 
 constexpr std::string_view kNotUsed = "Request body not used: ";
+
+// The head's fields that have calls of their own, or that the web server works out.
+bool IsReservedHeader(std::string_view Name) {
+    return SameText(Name, "Status") || SameText(Name, "Content-Type") ||
+           SameText(Name, "Content-Length");
+}
+
+void CheckValue(const std::string& What, std::string_view Value) {
+    if (const auto fault = WbFieldValueFault(Value))
+        throw EWbResponseError(What + " " + Quoted(Value) + " " + *fault);
+}
+
+bool IsRedirect(int Code) {
+    return Code == 301 || Code == 302 || Code == 303 || Code == 307 || Code == 308;
+}
+
+// Every "&", "<", ">" and '"' as an entity: an address is shown exactly as it is sent.
+std::string EscapeAll(std::string_view Text) {
+    std::string escaped;
+    for (const char c : Text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string RedirectPage(const std::string& Location, std::string_view Reason) {
+    const std::string address = EscapeAll(Location);
+    std::string page = "<HTML><HEAD><TITLE>";
+    page += Reason;
+    page += "</TITLE></HEAD><BODY><P>The page is at <A HREF=\"";
+    page += address;
+    page += "\">";
+    page += address;
+    page += "</A>.</P></BODY></HTML>";
+    return page;
+}
 
 }  // namespace
 
@@ -210,7 +253,8 @@ void TWbCGI::SetOutputHandle(int Handle) {
 void TWbCGI::SetOutput(TWbCGIWriter Writer) { FOutput = std::move(Writer); }
 
 void TWbCGI::Send(const std::string& Text) {
-    if (!FHeaderWritten) Write(std::string(kHeaderLine));
+    if (FRedirected) throw EWbResponseError("Send: the answer is complete: Redirect sent it whole");
+    if (!FHeaderWritten) Write(Head());
     FHeaderWritten = true;
     std::string part;
     part.reserve(Text.size() + 4);
@@ -218,6 +262,105 @@ void TWbCGI::Send(const std::string& Text) {
     part += Text;
     part += "\r\n";
     Write(part);
+}
+
+std::string TWbCGI::Head() const {
+    std::string head;
+    if (!FReason.empty()) {
+        head += "Status: ";
+        head += std::to_string(FStatus);
+        head += ' ';
+        head += FReason;
+        head += "\r\n";
+    }
+    head += "Content-Type: ";
+    head += FContentType;
+    head += "\r\n";
+    for (const auto& [name, value] : FHeaders) {
+        head += name;
+        head += ": ";
+        head += value;
+        head += "\r\n";
+    }
+    return head;
+}
+
+void TWbCGI::CheckHeadOpen(const char* Call) const {
+    if (FHeaderWritten || FRedirected)
+        throw EWbResponseError(std::string(Call) +
+                               ": the head of the response was sent already; set it before the "
+                               "first Send");
+}
+
+void TWbCGI::SetStatus(int Code, const std::string& Reason) {
+    CheckHeadOpen("SetStatus");
+    if (Code < 200 || Code > 599)
+        throw EWbResponseError("SetStatus: " + std::to_string(Code) +
+                               " is not the status of an answer; it must be from 200 to 599");
+    CheckValue("SetStatus: the reason", Reason);
+    FStatus = Code;
+    FReason = Reason.empty() ? std::string(WbReasonPhrase(Code)) : Reason;
+}
+
+void TWbCGI::AddHeader(const std::string& Name, const std::string& Value) {
+    CheckHeadOpen("AddHeader");
+    if (!WbIsHttpToken(Name))
+        throw EWbResponseError("AddHeader: " + Quoted(Name) + " is not a header name (a token: " +
+                               "letters, digits and !#$%&'*+-.^_`|~)");
+    if (IsReservedHeader(Name))
+        throw EWbResponseError("AddHeader: " + Name + " is not added as a header: " +
+                               (SameText(Name, "Content-Length")
+                                    ? std::string("the web server counts the length")
+                                    : "use Set" + std::string(SameText(Name, "Status")
+                                                                  ? "Status"
+                                                                  : "ContentType")));
+    CheckValue("AddHeader: the value of " + Name, Value);
+    FHeaders.emplace_back(Name, Value);
+}
+
+void TWbCGI::SetContentType(const std::string& Type) {
+    CheckHeadOpen("SetContentType");
+    if (Type.empty()) throw EWbResponseError("SetContentType: the type is empty");
+    CheckValue("SetContentType: the type", Type);
+    FContentType = Type;
+}
+
+void TWbCGI::Redirect(const std::string& Location, int Code) {
+    CheckHeadOpen("Redirect");
+    if (!IsRedirect(Code))
+        throw EWbResponseError("Redirect: " + std::to_string(Code) +
+                               " is not a redirect; use 301, 302, 303, 307 or 308");
+    if (Location.empty()) throw EWbResponseError("Redirect: the Location is empty");
+    CheckValue("Redirect: the Location", Location);
+    SetStatus(Code);
+    FHeaders.emplace_back("Location", Location);
+    const std::string page = RedirectPage(Location, FReason);
+    Send(page);
+    FRedirected = true;
+}
+
+std::optional<std::string> TWbCGI::Cookie(const std::string& Name) {
+    for (const auto& [name, value] : Cookies())
+        if (name == Name) return value;
+    return std::nullopt;
+}
+
+const std::vector<std::pair<std::string, std::string>>& TWbCGI::Cookies() {
+    if (!FCookies) FCookies = WbParseCookieHeader(VariableText("HTTP_COOKIE"));
+    return *FCookies;
+}
+
+void TWbCGI::SetCookie(const TWbCookie& Cookie) {
+    CheckHeadOpen("SetCookie");
+    FHeaders.emplace_back("Set-Cookie", WbSetCookieHeader(Cookie));
+}
+
+std::optional<std::string> TWbCGI::Variable(const std::string& Name) const {
+    return FRequest.Variable(Name);
+}
+
+std::string TWbCGI::VariableText(const std::string& Name) const {
+    return FRequest.Variable(Name).value_or("");
 }
 
 void TWbCGI::Write(const std::string& Data) {
@@ -285,6 +428,22 @@ const std::string& TWbCGI::BodyError() {
     return FBodyError;
 }
 
+int TWbCGI::BodyErrorStatus() {
+    EnsureFormVars();
+    return FBodyErrorStatus;
+}
+
+const std::vector<TWbUploadedFile>& TWbCGI::Files() {
+    EnsureFormVars();
+    return FFiles;
+}
+
+const TWbUploadedFile* TWbCGI::File(const std::string& FieldName) {
+    for (const TWbUploadedFile& file : Files())
+        if (file.FieldName() == FieldName) return &file;
+    return nullptr;
+}
+
 void TWbCGI::EnsureFormVars() {
     if (!FFormVars) LoadFormVars();
 }
@@ -292,24 +451,36 @@ void TWbCGI::EnsureFormVars() {
 void TWbCGI::ReadBodyOnce() {
     if (FBodyRead) return;
     FBodyRead = true;
-    if (!IsFormPost(FRequest)) return;
+    if (FRequest.Variable("REQUEST_METHOD").value_or("") != "POST") return;
+    const std::string type = FRequest.Variable("CONTENT_TYPE").value_or("");
+    if (SameText(MediaType(type), kFormContentType)) {
+        if (const std::optional<size_t> length = BodyLength(FMaxBodySize))
+            FBody = ReadBodyText(*length);
+    } else if (SameText(MediaType(type), kMultipartContentType)) {
+        if (const std::optional<size_t> length = BodyLength(FMaxUploadSize))
+            ReadMultipartBody(type, *length);
+    }
+}
+
+// The length CONTENT_LENGTH announces; nullopt, with the reason in FBodyError, when it announces
+// none or one over Limit.
+std::optional<size_t> TWbCGI::BodyLength(size_t Limit) {
     const std::string announced = FRequest.Variable("CONTENT_LENGTH").value_or("");
     if (announced.empty()) {
-        FBodyError = std::string(kNotUsed) + "CONTENT_LENGTH is not set";
-        return;
+        BodyFailed(400, "CONTENT_LENGTH is not set");
+        return std::nullopt;
     }
     const std::optional<size_t> length = ParseLength(announced);
     if (!length) {
-        FBodyError = std::string(kNotUsed) + "CONTENT_LENGTH " + Quoted(announced) +
-                     " is not a number of bytes";
-        return;
+        BodyFailed(400, "CONTENT_LENGTH " + Quoted(announced) + " is not a number of bytes");
+        return std::nullopt;
     }
-    if (*length > FMaxBodySize) {
-        FBodyError = std::string(kNotUsed) + "its " + std::to_string(*length) +
-                     " bytes are over the limit of " + std::to_string(FMaxBodySize) + " bytes";
-        return;
+    if (*length > Limit) {
+        BodyFailed(413, "its " + std::to_string(*length) + " bytes are over the limit of " +
+                            std::to_string(Limit) + " bytes");
+        return std::nullopt;
     }
-    FBody = ReadBodyText(*length);
+    return length;
 }
 
 // The body, exactly Length bytes; empty, with the reason in FBodyError, when it cannot be had.
@@ -319,22 +490,65 @@ std::string TWbCGI::ReadBodyText(size_t Length) {
     while (got < Length) {
         const size_t chunk = std::min(Length - got, kBodyChunk);
         body.resize(got + chunk);
-        const ssize_t count = FRequest.ReadBody(body.data() + got, chunk);
-        if (count > 0) {
-            got += std::min(static_cast<size_t>(count), chunk);
-            continue;
+        const ssize_t count = ReadSome(body.data() + got, chunk);
+        if (count <= 0) {
+            BodyEnded(got, Length, count);
+            return {};
         }
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0)
-            FBodyError = std::string(kNotUsed) + "reading it failed: " + std::strerror(errno);
-        else
-            FBodyError = std::string(kNotUsed) + "it ended after " + std::to_string(got) +
-                         " of the " + std::to_string(Length) +
-                         " bytes announced by CONTENT_LENGTH";
-        return {};
+        got += static_cast<size_t>(count);
     }
     body.resize(got);
     return body;
+}
+
+// Reads the body through a multipart reader as it arrives, never more than a chunk at a time:
+// the fields and files are kept only when the whole body was read and well formed.
+void TWbCGI::ReadMultipartBody(const std::string& Type, size_t Length) {
+    try {
+        TWbMultipartCollector collector(
+            {FMaxBodySize, FMaxFileSize, FUploadMemoryLimit, FUploadDirectory});
+        TWbMultipartReader reader(WbMultipartBoundary(Type), collector);
+        std::vector<char> buffer(std::min(Length, kBodyChunk));
+        for (size_t got = 0; got < Length;) {
+            const ssize_t count = ReadSome(buffer.data(), std::min(Length - got, buffer.size()));
+            if (count <= 0) return BodyEnded(got, Length, count);
+            reader.Feed(buffer.data(), static_cast<size_t>(count));
+            got += static_cast<size_t>(count);
+        }
+        reader.Finish();
+        TWbMultipartForm form = collector.Take();
+        FBody = std::move(form.Items);
+        FFiles = std::move(form.Files);
+    } catch (const EWbMultipartError& e) {
+        BodyFailed(e.Kind() == EWbMultipartError::OverLimit ? 413 : 400, e.Message());
+    } catch (const EInOutError& e) {
+        BodyFailed(500, e.Message());
+    }
+}
+
+// Reads up to Size bytes of the body, going on after an interruption: the number read (never
+// more than Size), 0 at its end, -1 with errno set on a failure.
+ssize_t TWbCGI::ReadSome(char* Buffer, size_t Size) {
+    for (;;) {
+        const ssize_t count = FRequest.ReadBody(Buffer, Size);
+        if (count > 0) return static_cast<ssize_t>(std::min(static_cast<size_t>(count), Size));
+        if (count < 0 && errno == EINTR) continue;
+        return count;
+    }
+}
+
+// The body stopped after Got of its Length bytes: Count is 0 at its end, -1 on a failure.
+void TWbCGI::BodyEnded(size_t Got, size_t Length, ssize_t Count) {
+    if (Count < 0)
+        BodyFailed(400, std::string("reading it failed: ") + std::strerror(errno));
+    else
+        BodyFailed(400, "it ended after " + std::to_string(Got) + " of the " +
+                            std::to_string(Length) + " bytes announced by CONTENT_LENGTH");
+}
+
+void TWbCGI::BodyFailed(int Status, const std::string& Reason) {
+    FBodyError = std::string(kNotUsed) + Reason;
+    FBodyErrorStatus = Status;
 }
 
 }  // namespace wb

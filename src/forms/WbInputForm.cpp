@@ -55,7 +55,9 @@ void TWbInputForm::Publish() {
         .Enum("Method", &TWbInputForm::Method, &TWbInputForm::SetMethod, T_FormMethodTypeNames)
         .Str("Action", &TWbInputForm::Action, &TWbInputForm::SetAction)
         .Str("FormName", &TWbInputForm::FormName, &TWbInputForm::SetFormName)
-        .Strings("HiddenFields", &TWbInputForm::GetHiddenField, &TWbInputForm::SetHiddenField);
+        .Strings("HiddenFields", &TWbInputForm::GetHiddenField, &TWbInputForm::SetHiddenField)
+        .Enum("EncType", &TWbInputForm::EncType, &TWbInputForm::SetEncType, T_FormEncTypeNames)
+        .Default(static_cast<int64_t>(T_FormEncType::UrlEncoded));
 }
 
 std::string TWbInputForm::FormHead() const {
@@ -65,6 +67,7 @@ std::string TWbInputForm::FormHead() const {
     head += FAction;
     head += "\" METHOD=";
     head += MethodWord(FMethod);
+    if (FEncType == T_FormEncType::MultipartFormData) head += " ENCTYPE=\"multipart/form-data\"";
     head += '>';
     head += WbCollapseStringList(GetHTMLInside());
     for (const std::string& line : FHiddenFields) AppendHiddenField(head, line);

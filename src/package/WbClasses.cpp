@@ -17,6 +17,7 @@
 #include "wbforms/forms/WbCheckBox.h"
 #include "wbforms/forms/WbCustomInputComponent.h"
 #include "wbforms/forms/WbDropDownlist.h"
+#include "wbforms/forms/WbFileInputField.h"
 #include "wbforms/forms/WbInputForm.h"
 #include "wbforms/forms/WbListBox.h"
 #include "wbforms/forms/WbRadioButton.h"
@@ -46,6 +47,7 @@ void WbPublishClasses() {
     TWbCustomInputComponent::Publish();
     TWbInputForm::Publish();
     TWbTextInputField::Publish();
+    TWbFileInputField::Publish();
     TWbTextArea::Publish();
     TWbCheckBox::Publish();
     TWbRadioButton::Publish();

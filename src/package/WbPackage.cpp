@@ -70,6 +70,7 @@ constexpr TWbUnitEntry kStartOrder[] = {
     GuardOnly<"WbComponent">(),
     GuardOnly<"WbDropDownlist">(),
     GuardOnly<"WbCGI">(),
+    GuardOnly<"WbFileInputField">(),
 };
 
 // The order in which the package lists its units; "ModuleInit" is the platform's module
@@ -103,6 +104,7 @@ constexpr TWbContainedUnit kContainedUnits[] = {
     {"WbCustomImage", nullptr},
     {"WbDropDownlist", WbDropDownlist_Register},
     {"WbCGI", WbCGI_Register},
+    {"WbFileInputField", WbFileInputField_Register},
 };
 
 }  // namespace

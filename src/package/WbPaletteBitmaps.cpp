@@ -34,9 +34,19 @@ constexpr size_t kRowSize = kSide / 2;  // two pixels a byte, already a multiple
 using TBitmapBytes = std::array<uint8_t, kPaletteBitmapSize>;
 static_assert(kHeaderSize + kPaletteSize + kSide * kRowSize == kPaletteBitmapSize);
 
+// The palette index of every character, -1 outside the legend: looked up once per pixel, so that
+// the drawings stay well within the compiler's budget for constant evaluation.
+constexpr std::array<int8_t, 256> kIndexOf = [] {
+    std::array<int8_t, 256> index{};
+    index.fill(-1);
+    for (size_t i = 0; i < kLegend.size(); ++i)
+        index[static_cast<unsigned char>(kLegend[i])] = static_cast<int8_t>(i);
+    return index;
+}();
+
 constexpr uint8_t PaletteIndex(char Pixel) {
-    const size_t index = kLegend.find(Pixel);
-    if (index == std::string_view::npos) throw std::invalid_argument("a pixel outside the legend");
+    const int8_t index = kIndexOf[static_cast<unsigned char>(Pixel)];
+    if (index < 0) throw std::invalid_argument("a pixel outside the legend");
     return static_cast<uint8_t>(index);
 }
 
@@ -595,6 +605,41 @@ constexpr TPaletteBitmap kBitmaps[] = {
         "w ############################+#",
         "w++++++++++++++++++++++++++++++#",
         "################################",
+        "                                ",
+        "                                ",
+    })},
+    // A file field: a document with an arrow going up, over a name box and its button.
+    {"TWBFILEINPUTFIELD", MakeBitmap({
+        "                                ",
+        "                                ",
+        "           ########             ",
+        "           #wwwwww##            ",
+        "           #wwwwww#w#           ",
+        "           #wwwwww####          ",
+        "           #wwwwBwwww#          ",
+        "           #wwwBBBwww#          ",
+        "           #wwBwBwBww#          ",
+        "           #wwwwBwwww#          ",
+        "           #wwwwBwwww#          ",
+        "           #wwwwBwwww#          ",
+        "           #wwwwwwwww#          ",
+        "           ###########          ",
+        "                                ",
+        " ++++++++++++++++++ wwwwwwwwww# ",
+        " +################w w        +# ",
+        " +#wwwwwwwwwwwwwwww w        +# ",
+        " +#wwwwwwwwwwwwwwww w        +# ",
+        " +#wwwwwwwwwwwwwwww w ## ## #+# ",
+        " +#wwwwwwwwwwwwwwww w ## ## #+# ",
+        " +#wwwwwwwwwwwwwwww w        +# ",
+        " +#wwwwwwwwwwwwwwww w        +# ",
+        " +                w w++++++++## ",
+        " wwwwwwwwwwwwwwwwww ########### ",
+        "                                ",
+        "                                ",
+        "                                ",
+        "                                ",
+        "                                ",
         "                                ",
         "                                ",
     })},

@@ -10,6 +10,7 @@
 #include "wbforms/core/WbPanel.h"
 #include "wbforms/forms/WbCheckBox.h"
 #include "wbforms/forms/WbDropDownlist.h"
+#include "wbforms/forms/WbFileInputField.h"
 #include "wbforms/forms/WbInputForm.h"
 #include "wbforms/forms/WbListBox.h"
 #include "wbforms/forms/WbRadioButton.h"
@@ -50,5 +51,6 @@ void WbJavaApplet_Register(void) { RegisterOne<wb::TWbJavaApplet>(kPage); }
 void WbImage_Register(void) { RegisterOne<wb::TWbImage>(kPage); }
 void WbDropDownlist_Register(void) { RegisterOne<wb::TWbDropDownlist>(kPage); }
 void WbCGI_Register(void) { RegisterOne<wb::TWbCGI>(kCGIPage); }
+void WbFileInputField_Register(void) { RegisterOne<wb::TWbFileInputField>(kPage); }
 
 }  // extern "C"

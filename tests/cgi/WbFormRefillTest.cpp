@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wbforms/formfile/FormFile.h"
@@ -149,6 +151,61 @@ TEST(WbRefillForm, PutsTheSubmittedValuesBackEscaped) {
         cgi.SetRequest(QueryRequest(c.Query));
         EXPECT_EQ(WbRefillForm(file.Form(), cgi), c.Submitted);
         EXPECT_EQ(StateOf(file), c.Expected);
+    }
+}
+
+// A POST of the fields, as application/x-www-form-urlencoded or as multipart/form-data.
+TWbCGIRequest PostRequest(const std::string& Type, const std::string& Body) {
+    TWbCGIRequest request;
+    request.Variable = [Type, Body](const std::string& Name) -> std::optional<std::string> {
+        if (Name == "REQUEST_METHOD") return "POST";
+        if (Name == "CONTENT_TYPE") return Type;
+        if (Name == "CONTENT_LENGTH") return std::to_string(Body.size());
+        return std::nullopt;
+    };
+    auto offset = std::make_shared<size_t>(0);
+    request.ReadBody = [Body, offset](char* Buffer, size_t Size) -> ssize_t {
+        const size_t count = Body.copy(Buffer, Size, *offset);
+        *offset += count;
+        return static_cast<ssize_t>(count);
+    };
+    return request;
+}
+
+// The fields of a multipart body fill the form in exactly as the same fields sent urlencoded.
+TEST(WbRefillForm, AMultipartBodyRefillsAsAnUrlencodedOne) {
+    const std::vector<std::pair<std::string, std::string>> fields = {
+        {"step", "2"},        {"first name", "<b>\"Caf\xE9\" & co</b>"}, {"pw", "secret"},
+        {"note", "one\r\n<script>\r\n"}, {"gift", "yes"},  {"ship", "express"},
+        {"size", "l"},        {"colours", "green"},     {"colours", "blue"},
+    };
+    const std::string urlencoded =
+        "step=2&first+name=%3Cb%3E%22Caf%E9%22+%26+co%3C%2Fb%3E&pw=secret"
+        "&note=one%0D%0A%3Cscript%3E%0D%0A&gift=yes&ship=express&size=l"
+        "&colours=green&colours=blue";
+    std::string multipart;
+    for (const auto& [name, value] : fields)
+        multipart += "--B\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+                     value + "\r\n";
+    multipart += "--B\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"x.png\"\r\n"
+                 "Content-Type: image/png\r\n\r\nPNG\r\n--B--\r\n";
+    const TState expected{"&lt;b&gt;&quot;Caf\xE9&quot; &amp; co&lt;/b&gt;", "",
+                          {"one", "&lt;script&gt;"}, true, false, true, 2, 1};
+    const struct {
+        const char* name;
+        TWbCGIRequest request;
+    } cases[] = {
+        {"urlencoded", PostRequest("application/x-www-form-urlencoded", urlencoded)},
+        {"multipart", PostRequest("multipart/form-data; boundary=B", multipart)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFormFile file = TFormFile::Parse(kForm, "refill.dfm");
+        TWbCGI cgi(nullptr);
+        cgi.SetRequest(c.request);
+        EXPECT_EQ(cgi.BodyError(), "");
+        EXPECT_TRUE(WbRefillForm(file.Form(), cgi));
+        EXPECT_EQ(StateOf(file), expected);
     }
 }
 

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "support/FastCGIClient.h"
+#include "support/FilesIn.h"
+#include "support/Pictures.h"
 
 namespace wb {
 namespace {
@@ -120,6 +122,66 @@ TEST(WbServeRequests, FastCGIAnswersAFailedRequestAndGoesOn) {
     const test::TFastCGIAnswer next = application.Request(Get("x=2"));
     EXPECT_EQ(next.Out, "Content-Type: text/html\r\n\r\nx=2 y=none script=/fcgi/echo\r\n");
     EXPECT_EQ(next.Err, "");
+}
+
+// Answers with the fields and files of a multipart body, files of more than 16 bytes kept on
+// disk in Directory; a body that cannot be used is answered with its status and reason.
+TWbRequestHandler Uploads(const std::string& Directory) {
+    return [Directory](TWbCGI& CGI, const TWbCGIRequest&) {
+        CGI.SetUploadMemoryLimit(16);
+        CGI.SetMaxFileSize(1000);
+        CGI.SetUploadDirectory(Directory);
+        if (!CGI.BodyError().empty()) {
+            CGI.SetStatus(CGI.BodyErrorStatus());
+            CGI.SetContentType("text/plain");
+            return CGI.Send(CGI.BodyError());
+        }
+        std::string text = "name=" + CGI.FormVar("name", "none");
+        for (const TWbUploadedFile& file : CGI.Files())
+            text += " " + file.FieldName() + ":" + file.FileName() + ":" +
+                    std::to_string(file.Size()) + ":" + (file.InMemory() ? "memory" : "disk") +
+                    ":" + file.Content().substr(0, 5);
+        CGI.SetCookie({.Name = "seen", .Value = CGI.Cookie("seen").value_or("0") + "1"});
+        CGI.Send(text);
+    };
+}
+
+std::vector<std::pair<std::string, std::string>> MultipartPost(const std::string& Body) {
+    return {{"REQUEST_METHOD", "POST"},
+            {"CONTENT_TYPE", "multipart/form-data; boundary=B"},
+            {"CONTENT_LENGTH", std::to_string(Body.size())},
+            {"HTTP_COOKIE", "seen=1"}};
+}
+
+// Each request's files are its own: on disk while it is answered, gone with its answer.
+TEST(WbServeRequests, FastCGIReadsEachRequestsUploadsAndRemovesThem) {
+    test::TempDir directory;
+    const std::string path = directory.Path();
+    TFastCGIApplication application([path] { return WbServeRequests("upload", Uploads(path)); });
+    const std::string part = "--B\r\nContent-Disposition: form-data; ";
+    const std::string body = part + "name=\"name\"\r\n\r\nAnn\r\n" + part +
+                             "name=\"a\"; filename=\"a.txt\"\r\n\r\n" + std::string(900, 'a') +
+                             "\r\n" + part + "name=\"b\"; filename=\"b.txt\"\r\n\r\nhello\r\n--B--\r\n";
+    const test::TFastCGIAnswer uploaded = application.Request(MultipartPost(body), body);
+    EXPECT_EQ(uploaded.Out, "Content-Type: text/html\r\nSet-Cookie: seen=11\r\n\r\n"
+                            "name=Ann a:a.txt:900:disk:aaaaa b:b.txt:5:memory:hello\r\n");
+    EXPECT_TRUE(test::FilesIn(directory.Path()).empty());
+
+    const test::TFastCGIAnswer next = application.Request(Get(""));
+    EXPECT_EQ(next.Out, "Content-Type: text/html\r\nSet-Cookie: seen=01\r\n\r\nname=none\r\n");
+
+    const std::string tooLarge = part + "name=\"a\"; filename=\"a.txt\"\r\n\r\n" +
+                                 std::string(1001, 'a') + "\r\n--B--\r\n";
+    const test::TFastCGIAnswer refused = application.Request(MultipartPost(tooLarge), tooLarge);
+    EXPECT_EQ(refused.Out, "Status: 413 Content Too Large\r\nContent-Type: text/plain\r\n\r\n"
+                           "Request body not used: the file 'a.txt' of the field 'a' is over the "
+                           "limit of 1000 bytes a file\r\n");
+    const std::string truncated = body.substr(0, body.size() - 8);
+    const test::TFastCGIAnswer broken = application.Request(MultipartPost(truncated), truncated);
+    EXPECT_EQ(broken.Out, "Status: 400 Bad Request\r\nContent-Type: text/plain\r\n\r\n"
+                          "Request body not used: part 3: the body ends before its final "
+                          "boundary\r\n");
+    EXPECT_TRUE(test::FilesIn(directory.Path()).empty());
 }
 
 struct TCGIRun {

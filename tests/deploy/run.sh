@@ -84,7 +84,9 @@ check "30 requests answered, back end 1 took $served1 and back end 2 $served2"
 order='step=2&name=Ann&quantity=30&size=l&colours=red&colours=blue&shipping=express'
 chart_from() {
   local page=$WBFORMS_RUN/confirmation.html gif
-  cluster_exec front curl -sf --max-time 20 -o "$page" --data "$order" http://127.0.0.1:8080/fcgi/order ||
+  # The order is answered with a redirect to its confirmation, which curl follows with a GET.
+  cluster_exec front curl -sfL --max-time 20 -o "$page" --data "$order" \
+    http://127.0.0.1:8080/fcgi/order ||
     fail "the order was not answered"
   grep -q 'Ann' "$page" || fail "the confirmation does not name the customer"
   gif=$(grep -o 'SRC="data:image/gif;base64,[A-Za-z0-9+/=]*"' "$page" | sed 's/^SRC="data:image\/gif;base64,//; s/"$//')

@@ -13,6 +13,8 @@ const kPages = [
   { path: '/', images: 0 },
   { path: '/cgi-bin/order', images: 1, applet: true },
   { path: '/fcgi/order', images: 1, applet: true },
+  { path: '/cgi-bin/upload', images: 0 },
+  { path: '/fcgi/upload', images: 0 },
   { path: '/forms/order.dfm', images: 1, applet: true },
   { path: '/fcgi-forms/order.dfm', images: 1, applet: true },
   { path: '/forms/feedback.dfm', images: 0 },

@@ -1,8 +1,10 @@
 // Fills in the example forms in Debian's chromium, served by lighttpd through CGI and FastCGI,
-// and checks that every value comes back exactly as typed and that nothing typed runs as script.
-// tests/e2e/run.sh starts the server and sets WBFORMS_BASE_URL.
+// and checks that every value comes back exactly as typed and that nothing typed runs as script;
+// that the order program's redirect is followed and its cookie kept, and that files chosen in a
+// real file field arrive whole. tests/e2e/run.sh starts the server and sets WBFORMS_BASE_URL.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash, randomBytes } from 'node:crypto';
 import { sharedBrowser } from './browser.mjs';
 
 const base = process.env.WBFORMS_BASE_URL;
@@ -40,15 +42,21 @@ const kWideName = 'Łukasz 東京 € ü';
 const kWideNote = 'Grüße aus 東京\nŁódź & &amp; x<y';
 
 // Submits the page's form with its own method, or with GET; a GET's address carries what
-// sent tells.
-async function submit(page, method, sent = /Zo%EB/) {
+// sent tells. A form answered with a redirect (303) is followed by a GET of the page it names.
+async function submit(page, method, sent = /Zo%EB/, { redirected = false } = {}) {
   if (method === 'GET') await page.$eval('form', (form) => { form.method = 'get'; });
   const [response] = await Promise.all([
     page.waitForNavigation(),
     page.click('input[type=submit]'),
   ]);
   assert.equal(response.status(), 200);
-  assert.equal(response.request().method(), method);
+  const sending = redirected ? response.request().redirectedFrom() : response.request();
+  assert.ok(sending, 'the form was answered with a redirect');
+  assert.equal(sending.method(), method);
+  if (redirected) {
+    assert.equal((await sending.response()).status(), 303);
+    assert.equal(response.request().method(), 'GET');
+  }
   // The pages say they are Latin-1, so the browser sent the letters as single bytes.
   if (method === 'GET') assert.match(page.url(), sent);
   return page;
@@ -122,21 +130,55 @@ for (const [way, path] of [['CGI', '/cgi-bin/order'], ['FastCGI', '/fcgi/order']
         await page.check('input[name=gift]');
         await page.check('input[name=shipping][value=express]');
         await page.fill('textarea[name=note]', kNote);
-        await submit(page, method);
+        await submit(page, method, /Zo%EB/, { redirected: true });
 
-        assert.equal(await page.title(), 'Thank you');
-        const text = await page.evaluate(() => document.body.textContent);
-        for (const line of ['Name: ' + kName, 'Quantity: 12 (Large)', 'Colours: Red, Blue',
-                            'Gift wrap: yes', 'Shipping: Express', 'Voucher: given',
-                            ...kNote.split('\n')])
-          assert.ok(text.includes(line), `the page shows ${JSON.stringify(line)}`);
-        // The chart was drawn for this order and is served.
-        const chart = await page.$eval('img', (img) => img.complete && img.naturalWidth);
-        assert.ok(chart > 0, 'the chart loads');
-        await assertNoScriptRan(page);
+        const confirmed = async () => {
+          assert.equal(await page.title(), 'Thank you');
+          const text = await page.evaluate(() => document.body.textContent);
+          for (const line of ['Name: ' + kName, 'Quantity: 12 (Large)', 'Colours: Red, Blue',
+                              'Gift wrap: yes', 'Shipping: Express', 'Voucher: given',
+                              ...kNote.split('\n')])
+            assert.ok(text.includes(line), `the page shows ${JSON.stringify(line)}`);
+          // The chart was drawn for this order and is served.
+          const chart = await page.$eval('img', (img) => img.complete && img.naturalWidth);
+          assert.ok(chart > 0, 'the chart loads');
+          await assertNoScriptRan(page);
+        };
+        await confirmed();
+        // The voucher, a password, does not travel in the address.
+        assert.doesNotMatch(page.url(), /A%26B/);
+        // Reloading shows the order again with a GET: the form is not sent again.
+        const reloaded = await page.reload();
+        assert.equal(reloaded.status(), 200);
+        assert.equal(reloaded.request().method(), 'GET');
+        assert.equal(reloaded.request().redirectedFrom(), null);
+        await confirmed();
         await page.close();
       });
     }
+
+    test('remembers the name in a cookie for the next visit', async () => {
+      const page = await openPage(path);
+      await page.fill('input[name=name]', kWideName);
+      await page.fill('input[name=quantity]', '2');
+      await page.selectOption('select[name=colours]', 'green');
+      await submit(page, 'POST', /Zo%EB/, { redirected: true });
+      // The cookie is the program's own: its path, kept from the page's scripts.
+      const [cookie] = (await page.context().cookies(base + path))
+        .filter((c) => c.name === 'order_name');
+      assert.ok(cookie, 'the cookie was set');
+      assert.equal(cookie.path, path);
+      assert.equal(cookie.httpOnly, true);
+      assert.equal(cookie.sameSite, 'Lax');
+      assert.ok(cookie.expires > Date.now() / 1000 + 29 * 24 * 3600, 'it lasts 30 days');
+      assert.doesNotMatch(await page.evaluate(() => document.cookie), /order_name/);
+
+      const next = await openPage(path);
+      assert.equal(await next.inputValue('input[name=name]'), kWideName);
+      await assertNoScriptRan(next);
+      await page.close();
+      await next.close();
+    });
 
     test('shows the order form again, filled in, when the order is wrong', async () => {
       const page = await openPage(path);
@@ -161,6 +203,87 @@ for (const [way, path] of [['CGI', '/cgi-bin/order'], ['FastCGI', '/fcgi/order']
       assert.equal(await next.inputValue('textarea[name=note]'), '');
       await page.close();
       await next.close();
+    });
+  });
+}
+
+// Files as a browser sends them from real file fields: a name with '"', '<' and a Latin-1 letter,
+// content that looks like a boundary, and one larger than the program keeps in memory.
+const kSmallFile = {
+  name: 'a "quoted" & <b> \u00fc.txt',
+  mimeType: 'text/plain',
+  buffer: Buffer.from('Gr\u00fc\u00dfe\r\n------WebKitFormBoundary\r\n--\r\n', 'latin1'),
+};
+// What the page shows of the name: the browser sends '"' as %22.
+const kSmallShown = 'a %22quoted%22 & <b> \u00fc.txt';
+
+const sha256 = (buffer) => createHash('sha256').update(buffer).digest('hex');
+
+for (const [way, path] of [['CGI', '/cgi-bin/upload'], ['FastCGI', '/fcgi/upload']]) {
+  describe(`the upload program, ${way}`, () => {
+    test('lists every file chosen with its size and SHA-256, the name filled in', async () => {
+      const large = { name: 'noise.bin', mimeType: 'application/octet-stream',
+                      buffer: randomBytes(3 * 1024 * 1024 + 17) };
+      const page = await openPage(path);
+      await page.fill('input[name=name]', kName);
+      await page.setInputFiles('input[name=file]', kSmallFile);
+      await page.setInputFiles('input[name=another]', large);
+      const [response] = await Promise.all([
+        page.waitForNavigation(),
+        page.click('input[type=submit]'),
+      ]);
+      assert.equal(response.status(), 200);
+      assert.equal(response.request().method(), 'POST');
+      assert.match(response.request().headers()['content-type'],
+                   /^multipart\/form-data; boundary=/);
+
+      const text = await page.evaluate(() => document.body.textContent);
+      assert.ok(text.includes(`file: ${kSmallShown}, ${kSmallFile.buffer.length} bytes, ` +
+                              `SHA-256 ${sha256(kSmallFile.buffer)}`), text);
+      assert.ok(text.includes(`another: noise.bin, ${large.buffer.length} bytes, ` +
+                              `SHA-256 ${sha256(large.buffer)}`), text);
+      assert.equal(await page.inputValue('input[name=name]'), kName);
+      await assertNoScriptRan(page);
+      await page.close();
+    });
+
+    test('says so when no file was chosen', async () => {
+      const page = await openPage(path);
+      await page.fill('input[name=name]', 'Ann');
+      await Promise.all([page.waitForNavigation(), page.click('input[type=submit]')]);
+      assert.ok((await page.evaluate(() => document.body.textContent))
+        .includes('No file came with the form.'));
+      assert.equal(await page.inputValue('input[name=name]'), 'Ann');
+      await page.close();
+    });
+
+    test('answers a file over its limit with 413 and the reason, and takes the next', async () => {
+      const page = await openPage(path);
+      await page.fill('input[name=name]', 'Ann');
+      await page.setInputFiles('input[name=file]',
+        { name: 'big.bin', mimeType: 'application/octet-stream',
+          buffer: Buffer.alloc(4 * 1024 * 1024 + 1, 'x') });
+      const [response] = await Promise.all([
+        page.waitForNavigation(),
+        page.click('input[type=submit]'),
+      ]);
+      assert.equal(response.status(), 413);
+      const text = await page.evaluate(() => document.body.textContent);
+      assert.ok(text.includes("Request body not used: the file 'big.bin' of the field 'file' " +
+                              'is over the limit of 4194304 bytes a file'), text);
+      // Nothing of the body was used: the name is not filled in, no file is listed.
+      assert.equal(await page.inputValue('input[name=name]'), '');
+      assert.ok(!text.includes('SHA-256'));
+
+      await page.setInputFiles('input[name=file]', kSmallFile);
+      const [next] = await Promise.all([
+        page.waitForNavigation(),
+        page.click('input[type=submit]'),
+      ]);
+      assert.equal(next.status(), 200);
+      assert.ok((await page.evaluate(() => document.body.textContent))
+        .includes(`SHA-256 ${sha256(kSmallFile.buffer)}`));
+      await page.close();
     });
   });
 }

@@ -10,6 +10,7 @@
 #include "support/Surface.h"
 #include "wbforms/forms/WbCheckBox.h"
 #include "wbforms/forms/WbDropDownlist.h"
+#include "wbforms/forms/WbFileInputField.h"
 #include "wbforms/forms/WbListBox.h"
 #include "wbforms/forms/WbRadioButton.h"
 #include "wbforms/forms/WbTextArea.h"
@@ -39,6 +40,7 @@ const InputControl kControls[] = {
     {"radio button", Maker<TWbRadioButton>(), "NAME=city value="},
     {"drop-down list", Maker<TWbDropDownlist>(), "<SELECT NAME=\"city\">"},
     {"list box", Maker<TWbListBox>(), "<SELECT NAME=\"city\" "},
+    {"file field", Maker<TWbFileInputField>(), "<INPUT TYPE=\"file\" NAME=\"city\" SIZE="},
 };
 
 TEST(TWbCustomInputComponent, FieldNameShowsInTheNextOutputAndNothingElse) {

@@ -9,6 +9,7 @@
 
 #include "support/Probe.h"
 #include "support/SetterEffects.h"
+#include "wbforms/formfile/FormFile.h"
 #include "wbforms/forms/WbCheckBox.h"
 #include "wbforms/forms/WbSubmitButton.h"
 #include "wbforms/forms/WbTextInputField.h"
@@ -28,6 +29,7 @@ TEST(TWbInputForm, Defaults) {
     EXPECT_EQ(input.Action(), "");
     EXPECT_EQ(input.FormName(), "");
     EXPECT_EQ(input.GetHiddenField().Count(), 0);
+    EXPECT_EQ(input.EncType(), T_FormEncType::UrlEncoded);
     EXPECT_EQ((std::array{input.Left(), input.Top(), input.Width(), input.Height()}),
               (std::array{1, 1, 300, 300}));
     EXPECT_TRUE(input.GetContainer());
@@ -38,6 +40,34 @@ TEST(TWbInputForm, Defaults) {
 }
 
 // A childless form of 40 by 20: everything but the FORM head is the empty container's table.
+// EncType came after the system's own properties: a form file holds it only when it is not
+// UrlEncoded, so that every form file written before it keeps its bytes.
+TEST(TWbInputForm, FormFileHoldsEncTypeOnlyWhenItIsNotTheDefault) {
+    const std::string before =
+        "object F: TForm\n"
+        "  Left = 0\n"
+        "  Top = 0\n"
+        "  Width = 200\n"
+        "  Height = 100\n"
+        "  object Order: TWbInputForm\n";
+    const std::string after = "  end\nend\n";
+    const TFormFile plain = TFormFile::Parse(before + after, "plain.dfm");
+    const std::string written = plain.Write();
+    EXPECT_EQ(written.find("EncType"), std::string::npos) << written;
+    EXPECT_EQ(TFormFile::Parse(written, "again.dfm").Write(), written);
+
+    plain.Find<TWbInputForm>("Order").SetEncType(T_FormEncType::MultipartFormData);
+    const std::string multipart = plain.Write();
+    EXPECT_NE(multipart.find("    HiddenFields.Strings = ()\n    EncType = MultipartFormData\n"),
+              std::string::npos)
+        << multipart;
+    const TFormFile read = TFormFile::Parse(multipart, "multipart.dfm");
+    EXPECT_EQ(read.Find<TWbInputForm>("Order").EncType(), T_FormEncType::MultipartFormData);
+    EXPECT_EQ(read.Write(), multipart);
+    EXPECT_EQ(TFormFile::Parse(before + "    enctype = urlencoded\n" + after, "set.dfm").Write(),
+              written);
+}
+
 TEST(TWbInputForm, WritesItsHeadAndHiddenFieldsInsideTheTable) {
     const struct {
         const char* name;
@@ -47,6 +77,17 @@ TEST(TWbInputForm, WritesItsHeadAndHiddenFieldsInsideTheTable) {
         {"as constructed", [](TWbInputForm&) {}, "<FORM NAME=\"\" ACTION=\"\" METHOD=POST>"},
         {"method Get", [](TWbInputForm& f) { f.SetMethod(T_FormMethodType::Get); },
          "<FORM NAME=\"\" ACTION=\"\" METHOD=GET>"},
+        {"files sent as a multipart body",
+         [](TWbInputForm& f) {
+             f.SetEncType(T_FormEncType::MultipartFormData);
+             f.GetHTMLInside().Add("<P>");
+             f.GetHiddenField().Add("a=1");
+         },
+         "<FORM NAME=\"\" ACTION=\"\" METHOD=POST ENCTYPE=\"multipart/form-data\"> <P>"
+         "<INPUT TYPE=HIDDEN NAME=a VALUE=1>"},
+        {"urlencoded set on purpose",
+         [](TWbInputForm& f) { f.SetEncType(T_FormEncType::UrlEncoded); },
+         "<FORM NAME=\"\" ACTION=\"\" METHOD=POST>"},
         {"name and action quoted and unchanged",
          [](TWbInputForm& f) {
              f.SetFormName("a \"b\"");
@@ -121,6 +162,7 @@ TEST(TWbInputForm, NoPropertyNotifiesOrRepaints) {
         {"Action", [](TWbInputForm& f) { f.SetAction("/cgi-bin/order"); }, 0, 0},
         {"FormName", [](TWbInputForm& f) { f.SetFormName("order"); }, 0, 0},
         {"HiddenFields", [](TWbInputForm& f) { f.SetHiddenField(TStringList{"a=1"}); }, 0, 0},
+        {"EncType", [](TWbInputForm& f) { f.SetEncType(T_FormEncType::MultipartFormData); }, 0, 0},
     });
 }
 

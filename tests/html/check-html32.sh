@@ -16,8 +16,10 @@
 #                                      <INPUT TYPE=IMAGE SRC="..." BORDER=: a submit button
 #   document type does not allow element "FORM" here
 #                                      on an input form's <FORM NAME="..." ACTION="..."
-#                                      METHOD=...> right after its <TABLE ...>: the FORM start
-#                                      tag and the hidden fields stand inside the table
+#                                      METHOD=...> (with ENCTYPE="multipart/form-data" for a
+#                                      form that sends files) right after its <TABLE ...>:
+#                                      the FORM start tag and the hidden fields stand inside
+#                                      the table
 #   and what onsgmls reports after it: the first <TR ...> after that start tag and the hidden
 #   fields ("document type does not allow element "TR" here; assuming missing "TABLE"
 #   start-tag"), the </FORM> after the last row ("end tag for "TABLE" omitted, ...", with the
@@ -55,7 +57,7 @@ BEGIN {
   prefix = "onsgmls:" doc ":"
   # The table start tag of an input form followed by its FORM start tag, up to the ">".
   tableForm = "<TABLE (BGCOLOR=\"#[0-9A-F]+\" )?BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=-?[0-9]+>" \
-              "<FORM NAME=\"[^\"]*\" ACTION=\"[^\"]*\" METHOD=(GET|POST)"
+              "<FORM NAME=\"[^\"]*\" ACTION=\"[^\"]*\" METHOD=(GET|POST)( ENCTYPE=\"multipart/form-data\")?"
   unexpected = 0
 }
 

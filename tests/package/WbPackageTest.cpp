@@ -89,11 +89,11 @@ TEST(WbPackage, DescriptionOfAMainUnit) {
     ASSERT_EQ(table.RequiresCount, 2u);
     EXPECT_STREQ(table.Requires[0], "VclxN");
     EXPECT_STREQ(table.Requires[1], "VclN");
-    ASSERT_EQ(table.ContainsCount, 29u);
+    ASSERT_EQ(table.ContainsCount, 30u);
     EXPECT_STREQ(table.Contains[0].Name, "wbformsN");
     EXPECT_EQ(table.Contains[0].Register, nullptr);
     EXPECT_STREQ(table.Contains[28].Name, "WbCGI");
-    EXPECT_EQ(table.UnitCount, 27u);
+    EXPECT_EQ(table.UnitCount, 28u);
     EXPECT_EQ(table.Units, WbPackageStartOrder().data());
 }
 

@@ -30,6 +30,7 @@ inline const std::vector<TPaletteRow> kExpectedPalette = {
     {"WebSlate", "TWbImage", "TWBIMAGE"},
     {"WebSlate", "TWbDropDownlist", "TWBDROPDOWNLIST"},
     {"Webslate", "TWbCGI", "TWBCGI"},
+    {"WebSlate", "TWbFileInputField", "TWBFILEINPUTFIELD"},
 };
 
 // The units after the main unit, in the package's order.
@@ -38,14 +39,14 @@ inline const std::vector<std::string> kExpectedUnits = {
     "WbVisibleComponent", "WbPage", "WbComponent", "WbImageMap", "WbContainer", "WbPanel", "WbText",
     "WbCustomText", "WbInputForm", "WbCheckBox", "WbCustomInputComponent", "WbTextInputField",
     "WbTextArea", "WbSubmitButton", "WbRadioButton", "WbListBox", "WbJavaApplet", "WbImage",
-    "WbCustomImage", "WbDropDownlist", "WbCGI",
+    "WbCustomImage", "WbDropDownlist", "WbCGI", "WbFileInputField",
 };
 
-// The units with a Register procedure: the fifteen that register a class, and WbMiscTools.
+// The units with a Register procedure: the sixteen that register a class, and WbMiscTools.
 inline const std::vector<std::string> kExpectedRegisteringUnits = {
     "WbMiscTools", "WbPage", "WbImageMap", "WbPanel", "WbText", "WbInputForm", "WbCheckBox",
     "WbTextInputField", "WbTextArea", "WbSubmitButton", "WbRadioButton", "WbListBox",
-    "WbJavaApplet", "WbImage", "WbDropDownlist", "WbCGI",
+    "WbJavaApplet", "WbImage", "WbDropDownlist", "WbCGI", "WbFileInputField",
 };
 
 // Every unit that starts, each after the units it uses.
@@ -55,6 +56,7 @@ inline const std::vector<std::string> kExpectedStartOrder = {
     "WbRadioButton", "WbSubmitButton", "WbTextArea", "WbTextInputField", "WbCheckBox",
     "WbInputForm", "WbCustomText", "WbText", "WbPanel", "WbContainer", "WbPage",
     "WbVisibleComponent", "WbImageMap", "WbComponent", "WbDropDownlist", "WbCGI",
+    "WbFileInputField",
 };
 
 }  // namespace wb::test

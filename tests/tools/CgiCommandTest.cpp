@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/FastCGIClient.h"
@@ -150,6 +151,23 @@ TEST(CgiCommand, AnswersWithTheFormRefilledFromTheRequest) {
                              kOrderQuery);
     EXPECT_EQ(post.Status, 0) << post.Err;
     EXPECT_EQ(post.Out, get.Out);
+    // And as a multipart body, with a file the form does not ask for.
+    std::string multipart;
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"step", "2"}, {"name", "<script>x</script> & Zo\xEB"}, {"voucher", "pw"},
+             {"quantity", "3"}, {"size", "l"}, {"colours", "blue"}, {"gift", "yes"},
+             {"shipping", "express"}, {"note", "a\"b\r\nc"}})
+        multipart += "--B\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+                     value + "\r\n";
+    multipart += "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"f.txt\"\r\n\r\n"
+                 "text\r\n--B--\r\n";
+    const TRun multipartPost = RunCgi({"cgi", kExample},
+                                      {{"REQUEST_METHOD", "POST"},
+                                       {"CONTENT_TYPE", "multipart/form-data; boundary=B"},
+                                       {"CONTENT_LENGTH", std::to_string(multipart.size())}},
+                                      multipart);
+    EXPECT_EQ(multipartPost.Status, 0) << multipartPost.Err;
+    EXPECT_EQ(multipartPost.Out, get.Out);
     // The handler name of a web server, with the file as its only argument; a component.
     const TRun handler = RunCgi({kExample}, {{"QUERY_STRING", kOrderQuery}}, "", "/x/wbforms-cgi");
     EXPECT_EQ(handler.Out, get.Out);

@@ -51,7 +51,8 @@ TEST(PaletteCommand, ListsPageClassAndBitmapOfEveryRegisteredClass) {
               "WebSlate  TWbJavaApplet      TWBJAVAAPPLET\n"
               "WebSlate  TWbImage           TWBIMAGE\n"
               "WebSlate  TWbDropDownlist    TWBDROPDOWNLIST\n"
-              "Webslate  TWbCGI             TWBCGI\n");
+              "Webslate  TWbCGI             TWBCGI\n"
+              "WebSlate  TWbFileInputField  TWBFILEINPUTFIELD\n");
 }
 
 // Each bitmap becomes a .bmp file: the file header, then the resource byte for byte; the

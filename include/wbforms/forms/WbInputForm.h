@@ -12,6 +12,11 @@ enum class T_FormMethodType : uint8_t { Post = 0, Get = 1 };
 // The names a form file stores the values by, in the order of the values.
 inline constexpr const char* T_FormMethodTypeNames[] = {"Post", "Get"};
 
+// How the browser encodes a form it sends with POST: as name=value pairs, or as the parts of a
+// multipart body, which can carry files (TWbFileInputField).
+enum class T_FormEncType : uint8_t { UrlEncoded = 0, MultipartFormData = 1 };
+inline constexpr const char* T_FormEncTypeNames[] = {"UrlEncoded", "MultipartFormData"};
+
 // A container that renders as an HTML FORM: its children are laid out as a panel's are, and the
 // FORM start tag with the hidden fields and the FORM end tag stand inside the table.
 class TWbInputForm : public TWbCustomContainer {
@@ -30,6 +35,10 @@ public:
     TStrings& GetHiddenField() { return FHiddenFields; }
     const TStrings& GetHiddenField() const { return FHiddenFields; }
     void SetHiddenField(const TStrings& Value) { FHiddenFields.Assign(Value); }
+    // UrlEncoded unless set; a form file holds it only when it is not. MultipartFormData adds
+    // ENCTYPE="multipart/form-data" to the FORM tag.
+    T_FormEncType EncType() const { return FEncType; }
+    void SetEncType(T_FormEncType Value) { FEncType = Value; }
 
     std::string put() override;
     void PutInto(std::string& Html) override;
@@ -42,6 +51,7 @@ private:
     std::string FAction;
     std::string FFormName;
     TStringList FHiddenFields;
+    T_FormEncType FEncType = T_FormEncType::UrlEncoded;
 };
 
 }  // namespace wb

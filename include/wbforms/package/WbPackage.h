@@ -11,11 +11,11 @@ namespace wb {
 // Finalize call WbPackageStart and WbPackageStop; a program that links the units statically
 // (the wbforms command) calls them itself, so that it runs the package as a host would.
 
-// The units the package contains after its main unit, in the package's order (28), each with
+// The units the package contains after its main unit, in the package's order (29), each with
 // its Register procedure or none.
 std::span<const TWbContainedUnit> WbPackageUnits();
 
-// The units that start and stop, in start order (27).
+// The units that start and stop, in start order (28).
 std::span<const TWbUnitEntry> WbPackageStartOrder();
 
 // Starts every unit in start order; stops them in reverse order.

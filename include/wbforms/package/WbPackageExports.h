@@ -84,6 +84,7 @@ void WbJavaApplet_Register(void);
 void WbImage_Register(void);
 void WbDropDownlist_Register(void);
 void WbCGI_Register(void);
+void WbFileInputField_Register(void);
 
 /* ---- The palette and its bitmaps ---- */
 

@@ -326,7 +326,7 @@ TEST_F(DesignApiTest, ServesThePageThePaletteAndPreviews) {
     const json palette = json::parse(FApi.Handle("GET", "/api/palette", "").Body);
     ASSERT_EQ(palette["pages"].size(), 2u);
     EXPECT_EQ(palette["pages"][0]["name"], "WebSlate");
-    EXPECT_EQ(palette["pages"][0]["components"].size(), 14u);
+    EXPECT_EQ(palette["pages"][0]["components"].size(), 15u);
     EXPECT_EQ(palette["pages"][0]["components"][0]["class"], "TWbPage");
     EXPECT_EQ(palette["pages"][0]["components"][0]["bitmap"], "TWBPAGE");
     EXPECT_EQ(palette["pages"][0]["components"][0]["image"], "/api/palette/TWBPAGE.bmp");
