@@ -45,7 +45,7 @@ object UploadForm: TUploadForm
         Width = 250
         Height = 25
         FieldName = 'name'
-        Size = 28
+        Size = 26
         MaxLength = 100
       end
       object FileLabel: TWbText
