@@ -122,7 +122,7 @@ void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CG
     // A form of its own for every request, so that nothing of one request shows in the next.
     const std::string formFile = FormFileOf(Arguments, Request);
     const wb::TFormFile file = Arguments.Reload
-                                   ? wb::TFormFile::Load(formFile, {.IgnoreEvents = true})
+                                   ? wb::TFormFile::Load(formFile, CommandReadOptions())
                                    : Forms.Load(formFile);
     wb::WbRefillForm(file.Form(), CGI);
     auto& component = ChooseComponent<wb::TWbVisibleComponent>(file, Arguments.Component);
@@ -132,13 +132,19 @@ void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CG
     } catch (const wb::Exception& e) {
         throw wb::Exception(file.FileName() + ": " + component.Name() + ": " + e.Message());
     }
+    // The page's character set goes out with the answer, also for a part of a page.
+    for (const wb::TControl* at = &component; at != nullptr; at = at->Parent())
+        if (const auto* page = dynamic_cast<const wb::TWbPage*>(at); page && !page->Charset().empty()) {
+            CGI.SetContentType("text/html; charset=" + page->Charset());
+            break;
+        }
     CGI.Send(html);
 }
 
 int Run(const std::vector<std::string>& args) {
     const TArguments parsed = ParseArguments(args);
     wb::WbMiscToolsStart();
-    wb::TWbFormCache forms({.IgnoreEvents = true});
+    wb::TWbFormCache forms(CommandReadOptions());
     return wb::WbServeRequests(
         "wbforms",
         [&parsed, &forms](wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {

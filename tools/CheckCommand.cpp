@@ -248,7 +248,7 @@ int Run(const std::vector<std::string>& args) {
     const wbcheck::TInterruptGuard interrupts;
     try {
         auto engines = OpenEngines(parsed);
-        const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
+        const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, CommandReadOptions());
         auto& root = ChooseComponent<wb::TWbCustomContainer>(file, parsed.Component);
         try {
             const int status = parsed.Fit ? Fit(parsed, file, root, Pointers(engines))

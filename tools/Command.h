@@ -36,6 +36,11 @@ struct Command {
 // Writes "wbforms: " and the message to standard error.
 void ReportError(const std::string& Message);
 
+// How the commands read a form file: its event handlers ignored, and what is worth saying of a
+// form that reads nonetheless (text that looks like UTF-8 on a page that does not say so) said
+// on standard error as "wbforms: FILE:LINE:COL: warning: ...".
+wb::TFormReadOptions CommandReadOptions();
+
 // Writes Text to standard output and flushes it; reports a failure (a full disk, a closed pipe)
 // and returns false.
 bool WriteStandardOutput(std::string_view Text);

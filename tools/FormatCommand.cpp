@@ -24,7 +24,7 @@ int Run(const std::vector<std::string>& args) {
     if (formFile.empty()) throw UsageError("no form file given");
     std::string text;
     try {
-        text = wb::TFormFile::Load(formFile, {.IgnoreEvents = true}).Write();
+        text = wb::TFormFile::Load(formFile, CommandReadOptions()).Write();
     } catch (const wb::Exception& e) {
         ReportError(e.Message());
         return kBadInput;

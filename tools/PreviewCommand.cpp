@@ -102,7 +102,7 @@ int Run(const std::vector<std::string>& args) {
     wb::TMemoryStream png;
     std::string size;
     try {
-        const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
+        const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, CommandReadOptions());
         const wb::TBitmap picture = Paint(file, ChooseControl(file, parsed.Component));
         size = std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) + " pixels";
         wb::SavePngToStream(picture, png);

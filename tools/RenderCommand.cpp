@@ -45,7 +45,7 @@ int Run(const std::vector<std::string>& args) {
     const wb::TWbPackageRun package;
     std::string html;
     try {
-        const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, {.IgnoreEvents = true});
+        const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, CommandReadOptions());
         auto& component = ChooseComponent<wb::TWbVisibleComponent>(file, parsed.Component);
         try {
             html = component.put();

@@ -19,6 +19,18 @@ namespace wbforms_cli {
 
 void ReportError(const std::string& Message) { std::cerr << "wbforms: " << Message << '\n'; }
 
+wb::TFormReadOptions CommandReadOptions() {
+    wb::TFormReadOptions options;
+    options.IgnoreEvents = true;
+    options.Warn = [](const std::string& Message) {
+        const size_t place = Message.find(": ");
+        ReportError(place == std::string::npos ? "warning: " + Message
+                                               : Message.substr(0, place) + ": warning: " +
+                                                     Message.substr(place + 2));
+    };
+    return options;
+}
+
 bool WriteStandardOutput(std::string_view Text) {
     std::cout.flush();
     errno = 0;

@@ -1,5 +1,7 @@
 #include "wbforms/cgi/WbCGI.h"
 
+#include "wbforms/core/WbPage.h"
+
 #include "wbforms/formfile/Published.h"
 
 #include <pthread.h>
@@ -318,11 +320,18 @@ void TWbCGI::AddHeader(const std::string& Name, const std::string& Value) {
     FHeaders.emplace_back(Name, Value);
 }
 
+void TWbCGI::SendPage(TWbPage& Page) {
+    if (!FContentTypeSet && !Page.Charset().empty())
+        SetContentType("text/html; charset=" + Page.Charset());
+    Send(Page.put());
+}
+
 void TWbCGI::SetContentType(const std::string& Type) {
     CheckHeadOpen("SetContentType");
     if (Type.empty()) throw EWbResponseError("SetContentType: the type is empty");
     CheckValue("SetContentType: the type", Type);
     FContentType = Type;
+    FContentTypeSet = true;
 }
 
 void TWbCGI::Redirect(const std::string& Location, int Code) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "wbforms/core/WbPage.h"
 #include "wbforms/forms/WbCheckBox.h"
 #include "wbforms/forms/WbDropDownlist.h"
 #include "wbforms/forms/WbInputForm.h"
@@ -25,6 +26,13 @@ std::vector<TComponent*> OwnedComponents(const TComponent& Owner) {
 
 bool WasSent(TWbCGI& CGI, const std::string& Name) { return !CGI.FormVarValues(Name).empty(); }
 
+// The character set of the page a control lies on: what its escaped values are written for.
+std::string PageCharset(const TControl& Control) {
+    for (const TControl* at = &Control; at != nullptr; at = at->Parent())
+        if (const auto* page = dynamic_cast<const TWbPage*>(at)) return page->Charset();
+    return {};
+}
+
 // The request names a control or a hidden field of the form.
 bool IsSubmission(const std::vector<TComponent*>& Components, TWbCGI& CGI) {
     for (TComponent* component : Components) {
@@ -45,12 +53,12 @@ bool IsSubmission(const std::vector<TComponent*>& Components, TWbCGI& CGI) {
 // starting an empty one, since the text area writes a line end after every line. The browser
 // drops a line end right after the TEXTAREA start tag, so a text that begins with one gets an
 // extra empty line first.
-void AddEscapedLines(TStrings& lines, const std::string& Text) {
+void AddEscapedLines(TStrings& lines, const std::string& Text, const std::string& Charset) {
     if (!Text.empty() && (Text[0] == '\r' || Text[0] == '\n')) lines.Add("");
     size_t start = 0;
     while (start < Text.size()) {
         const size_t end = Text.find_first_of("\r\n", start);
-        lines.Add(WbEscapeHTML(Text.substr(start, end - start)));
+        lines.Add(WbEscapeHTML(Text.substr(start, end - start), Charset));
         if (end == std::string::npos) break;
         start = end + (Text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
@@ -69,14 +77,15 @@ int32_t FirstSentOption(const TStrings& Options, const std::vector<std::string>&
 
 void Refill(TWbTextInputField& Field, TWbCGI& CGI) {
     const std::vector<std::string> values = CGI.FormVarValues(Field.FieldName());
-    if (!Field.PassWord() && !values.empty()) Field.SetValue(WbEscapeHTML(values.front()));
+    if (!Field.PassWord() && !values.empty())
+        Field.SetValue(WbEscapeHTML(values.front(), PageCharset(Field)));
 }
 
 void Refill(TWbTextArea& Area, TWbCGI& CGI) {
     const std::vector<std::string> values = CGI.FormVarValues(Area.FieldName());
     if (values.empty()) return;
     TStringList lines;
-    AddEscapedLines(lines, values.front());
+    AddEscapedLines(lines, values.front(), PageCharset(Area));
     Area.SetValue(lines);
 }
 

@@ -226,11 +226,11 @@ bool InEllipse(const Box& Bounds, int64_t X, int64_t Y) {
 // Glyphs of Text with the top of the cell at (X, Y), the underline and the strike-out line
 // the font asks for, in the font's colour; nothing outside Clip. Gives the text's width.
 int64_t DrawText(const Surface& Target, const Box& Clip, const TFontFace& Face, const TFont& Font,
-                 int64_t X, int64_t Y, std::string_view Text) {
+                 int64_t X, int64_t Y, std::string_view Text, bool Utf8) {
     const TColor color = ColorToRGB(Font.Color());
     const int64_t baseline = Y + Face.Ascent();
     int64_t pen = X;
-    for (const TGlyphImage* glyph : Face.Glyphs(Text)) {
+    for (const TGlyphImage* glyph : Face.Glyphs(Text, Utf8)) {
         const int64_t left = pen + glyph->Left;
         const int64_t top = baseline - glyph->Top;
         const Box ink = Intersect({left, top, left + glyph->Width, top + glyph->Rows}, Clip);
@@ -375,9 +375,9 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
     const int64_t y = target.Y(Y);
     int64_t width = 0;
     if (face != nullptr) {
-        width = face->TextWidth(Text);
+        width = face->TextWidth(Text, FTextUtf8);
         target.Fill({x, y, x + width, y + face->CellHeight()}, ColorToRGB(FBrush.Color()));
-        DrawText(target, target.Clip(), *face, FFont, x, y, Text);
+        DrawText(target, target.Clip(), *face, FFont, x, y, Text, FTextUtf8);
     }
     FPenPos = {WrapAdd(X, static_cast<int32_t>(width)), Y};
 }
@@ -388,13 +388,14 @@ void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::strin
     target.Fill(box, ColorToRGB(FBrush.Color()));
     if (Text.empty()) return;
     if (const TFontFace* face = FaceOf(FFont))
-        DrawText(target, Intersect(box, target.Clip()), *face, FFont, target.X(X), target.Y(Y), Text);
+        DrawText(target, Intersect(box, target.Clip()), *face, FFont, target.X(X), target.Y(Y), Text,
+                 FTextUtf8);
 }
 
 int32_t TCanvas::TextWidth(const std::string& Text) const {
     if (Text.empty()) return 0;
     const TFontFace* face = FaceOf(FFont);
-    return face == nullptr ? 0 : face->TextWidth(Text);
+    return face == nullptr ? 0 : face->TextWidth(Text, FTextUtf8);
 }
 
 int32_t TCanvas::TextHeight(const std::string& /*Text*/) const {

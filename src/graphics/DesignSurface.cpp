@@ -62,6 +62,7 @@ void PaintTree(TControl& Control, TBitmap& Surface, int64_t X, int64_t Y, const 
 
     if (TCanvas* canvas = CanvasOf(Control)) {
         PaintSession session(*canvas, Surface, bounds, visible);
+        canvas->SetTextUtf8(Control.TextIsUtf8());
         Control.paint();
     }
     if (auto* container = dynamic_cast<TWinControl*>(&Control))

@@ -1,5 +1,7 @@
 #include "graphics/FontFaces.h"
 
+#include "wbforms/host/SysUtils.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -26,7 +28,8 @@ struct TFontFace::TState {
     bool Embolden = false;
     bool Slanted = false;
     FT_Matrix Slant{};
-    std::array<std::unique_ptr<TGlyphImage>, 256> Glyphs;
+    std::array<std::unique_ptr<TGlyphImage>, 256> Glyphs;  // Latin-1, the most drawn
+    std::map<char32_t, std::unique_ptr<TGlyphImage>> Beyond;  // every other character drawn
 };
 
 namespace {
@@ -74,12 +77,13 @@ public:
     }
 
     // The outline of a character at the face's current size, as one-bit ink.
-    static std::unique_ptr<TGlyphImage> DrawGlyph(const TFontFace::TState& State, uint8_t Char) {
+    static std::unique_ptr<TGlyphImage> DrawGlyph(const TFontFace::TState& State, char32_t Char) {
         auto glyph = std::make_unique<TGlyphImage>();
         FT_Face face = State.Face;
         FT_Activate_Size(State.Size);
         FT_Set_Transform(face, State.Slanted ? const_cast<FT_Matrix*>(&State.Slant) : nullptr, nullptr);
-        // Latin-1 bytes are the first 256 code points.
+        // Latin-1 bytes are the first 256 code points; a character the face lacks gets glyph 0,
+        // the face's own sign for a missing character.
         const FT_UInt index = FT_Get_Char_Index(face, Char);
         if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return glyph;
         FT_GlyphSlot slot = face->glyph;
@@ -265,22 +269,30 @@ TFontFace::~TFontFace() {
     if (FState != nullptr && FState->Size != nullptr) FT_Done_Size(FState->Size);
 }
 
-std::vector<const TGlyphImage*> TFontFace::Glyphs(std::string_view Text) const {
+std::vector<const TGlyphImage*> TFontFace::Glyphs(std::string_view Text, bool Utf8) const {
     std::vector<const TGlyphImage*> glyphs;
     glyphs.reserve(Text.size());
     std::lock_guard lock(gMutex);
-    for (const char c : Text) {
-        const auto code = static_cast<uint8_t>(c);
-        auto& glyph = FState->Glyphs[code];
-        if (glyph == nullptr) glyph = FState->Size != nullptr ? TFaceLoader::DrawGlyph(*FState, code) : std::make_unique<TGlyphImage>();
+    for (size_t at = 0; at < Text.size();) {
+        char32_t code = static_cast<uint8_t>(Text[at]);
+        size_t length = 1;
+        if (Utf8 && code >= 0x80) {
+            length = std::max<size_t>(Utf8SequenceLength(Text, at), 1);
+            code = Utf8CodePoint(Text, at);
+        }
+        at += length;
+        auto& glyph = code < 256 ? FState->Glyphs[code] : FState->Beyond[code];
+        if (glyph == nullptr)
+            glyph = FState->Size != nullptr ? TFaceLoader::DrawGlyph(*FState, code)
+                                            : std::make_unique<TGlyphImage>();
         glyphs.push_back(glyph.get());
     }
     return glyphs;
 }
 
-int32_t TFontFace::TextWidth(std::string_view Text) const {
+int32_t TFontFace::TextWidth(std::string_view Text, bool Utf8) const {
     int64_t width = 0;
-    for (const TGlyphImage* glyph : Glyphs(Text)) width += glyph->Advance;
+    for (const TGlyphImage* glyph : Glyphs(Text, Utf8)) width += glyph->Advance;
     return static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX));
 }
 

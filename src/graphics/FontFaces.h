@@ -42,11 +42,13 @@ public:
     int32_t StrikeOutTop() const { return FStrikeOutTop; }
     int32_t StrikeOutThickness() const { return FStrikeOutThickness; }
 
-    // The glyphs of Text's characters (Latin-1 bytes), in order; they stay valid as long as
-    // the process runs.
-    std::vector<const TGlyphImage*> Glyphs(std::string_view Text) const;
+    // The glyphs of Text's characters, in order: Latin-1 bytes, or with Utf8 the characters of
+    // UTF-8 text (a byte that is not part of well-formed UTF-8 counts as U+FFFD). A character
+    // the face lacks shows as the face's sign for a missing one. They stay valid as long as the
+    // process runs.
+    std::vector<const TGlyphImage*> Glyphs(std::string_view Text, bool Utf8 = false) const;
     // The sum of the advances of Text's characters.
-    int32_t TextWidth(std::string_view Text) const;
+    int32_t TextWidth(std::string_view Text, bool Utf8 = false) const;
 
 private:
     friend class TFaceLoader;

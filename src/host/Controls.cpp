@@ -35,6 +35,8 @@ void TControl::Publish() {
         .Int("Height", &TControl::Height, &TControl::SetHeight);
 }
 
+bool TControl::TextIsUtf8() const { return FParent != nullptr && FParent->TextIsUtf8(); }
+
 TControl::~TControl() {
     if (FParent != nullptr) {
         FParent->ChildLeaving(this);

@@ -1,5 +1,7 @@
 #include "wbforms/util/WbMiscTools.h"
 
+#include "wbforms/host/SysUtils.h"
+
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -228,6 +230,25 @@ size_t NumericReferenceLength(std::string_view Text) {
     return at + 1;
 }
 
+// The characters browsers send for the bytes 128 to 159 of a Latin-1 page: windows-1252's;
+// U+FFFD where it leaves a code unused.
+constexpr char32_t kWindows1252[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+bool IsUtf8Page(const std::string& Charset) { return SameText(Charset, "UTF-8"); }
+
+// The character a numeric reference of the given length names (NumericReferenceLength).
+char32_t ReferencedCharacter(std::string_view Reference) {
+    const bool hex = Reference[2] == 'x' || Reference[2] == 'X';
+    const unsigned base = hex ? 16 : 10;
+    char32_t code = 0;
+    for (size_t at = hex ? 3 : 2; at + 1 < Reference.size(); ++at)
+        code = code * base + static_cast<char32_t>(DigitValue(Reference[at], base));
+    return code;
+}
+
 }  // namespace
 
 void WbStrToHTML(std::string& Markup, const std::string& Text) { Markup += Text; }
@@ -256,25 +277,60 @@ std::string WbMakeLatinHTML(const std::string& Text) {
     return result;
 }
 
-std::string WbEscapeHTML(const std::string& Text) {
+std::string WbEscapeHTML(const std::string& Text, const std::string& Charset) {
+    const bool utf8 = IsUtf8Page(Charset);
     std::string result;
     result.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-        const size_t reference = NumericReferenceLength(std::string_view(Text).substr(i));
-        if (reference > 0) {
+    for (size_t i = 0; i < Text.size();) {
+        if (const size_t reference = NumericReferenceLength(std::string_view(Text).substr(i))) {
             result.append(Text, i, reference);
-            i += reference - 1;
+            i += reference;
             continue;
         }
-        switch (Text[i]) {
+        const auto byte = static_cast<unsigned char>(Text[i]);
+        if (utf8 && byte >= 0x80) {
+            const size_t length = Utf8SequenceLength(Text, i);
+            if (length == 0) AppendUtf8(result, 0xFFFD);
+            else result.append(Text, i, length);
+            i += std::max<size_t>(length, 1);
+            continue;
+        }
+        switch (byte) {
             case '&': result += "&amp;"; break;
             case '<': result += "&lt;"; break;
             case '>': result += "&gt;"; break;
-            case '"': result += "&quot;"; break;
-            default: result += Text[i];
+            case '"': result += "&#34;"; break;
+            default:
+                if (byte >= 0x80 && byte < 0xA0)
+                    result += "&#" + std::to_string(kWindows1252[byte - 0x80]) + ";";
+                else
+                    result += Text[i];
         }
+        ++i;
     }
     return result;
+}
+
+std::string WbRequestTextToUTF8(const std::string& Value, const std::string& Charset) {
+    std::string text;
+    text.reserve(Value.size());
+    const bool utf8 = IsUtf8Page(Charset);
+    for (size_t i = 0; i < Value.size();) {
+        const auto byte = static_cast<unsigned char>(Value[i]);
+        if (utf8) {
+            const size_t length = Utf8SequenceLength(Value, i);
+            if (length == 0) AppendUtf8(text, 0xFFFD);
+            else text.append(Value, i, length);
+            i += std::max<size_t>(length, 1);
+        } else if (const size_t reference = NumericReferenceLength(std::string_view(Value).substr(i))) {
+            AppendUtf8(text, ReferencedCharacter(std::string_view(Value).substr(i, reference)));
+            i += reference;
+        } else {
+            AppendUtf8(text, byte >= 0x80 && byte < 0xA0 ? kWindows1252[byte - 0x80] : byte);
+            ++i;
+        }
+    }
+    return text;
 }
 
 std::string WbstripHTML(std::string Text) {

@@ -400,6 +400,22 @@ TEST(TCanvas, TextWidthAddsTheCharacters) {
     EXPECT_EQ(courier.canvas.TextWidth("iiii"), courier.canvas.TextWidth("WWWW"));
 }
 
+// The texts of a UTF-8 page are drawn character by character, not byte by byte: a letter of
+// two bytes is one glyph, as wide as the letter is.
+TEST(TCanvas, DrawsUtf8TextByItsCharacters) {
+    TextDrawing text(1, 1, "ARIAL", 16);
+    TCanvas& c = text.canvas;
+    const std::string lodz = "\xC5\x81\xC3\xB3" "d\xC5\xBA";  // Lodz with its own letters
+    const int32_t asLatin1 = c.TextWidth(lodz);
+    c.SetTextUtf8(true);
+    EXPECT_EQ(c.TextWidth("\xC5\x81"), c.TextWidth("L")) << "the L with stroke is as wide as L";
+    EXPECT_EQ(c.TextWidth(lodz), c.TextWidth("\xC5\x81") + c.TextWidth("\xC3\xB3") +
+                                     c.TextWidth("d") + c.TextWidth("\xC5\xBA"));
+    EXPECT_NE(c.TextWidth(lodz), asLatin1);
+    // A byte that is no UTF-8 is drawn as U+FFFD, never skipped.
+    EXPECT_GT(c.TextWidth("\xE9"), 0);
+}
+
 TEST(TCanvas, TextOutDrawsOnTheBrushInTheCellAndMovesThePen) {
     TextDrawing text(80, 30, "ARIAL", 16);
     const int32_t width = text.canvas.TextWidth("Hello");

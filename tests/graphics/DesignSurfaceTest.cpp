@@ -113,6 +113,37 @@ public:
     void paint() override { throw std::runtime_error("paint failed"); }
 };
 
+// A control on a page that declares UTF-8 paints with a canvas that draws UTF-8, whatever lies
+// between; elsewhere its canvas draws Latin-1.
+TEST(DesignSurface, ControlsOfAUtf8PageDrawUtf8Text) {
+    struct TUtf8Page : TCustomControl {
+        using TCustomControl::TCustomControl;
+        bool TextIsUtf8() const override { return true; }
+    };
+    struct TNoting : TGraphicControl {
+        using TGraphicControl::TGraphicControl;
+        void paint() override { utf8 = Canvas().TextUtf8(); }
+        bool utf8 = false;
+    };
+    TForm form;
+    form.SetBounds(0, 0, 100, 100);
+    TUtf8Page page(&form);
+    page.SetParent(&form);
+    page.SetBounds(0, 0, 100, 50);
+    TCustomControl inner(&form);
+    inner.SetParent(&page);
+    inner.SetBounds(0, 0, 100, 50);
+    TNoting onPage(&form);
+    onPage.SetParent(&inner);
+    onPage.SetBounds(0, 0, 10, 10);
+    TNoting elsewhere(&form);
+    elsewhere.SetParent(&form);
+    elsewhere.SetBounds(0, 60, 10, 10);
+    PaintDesignSurface(form);
+    EXPECT_TRUE(onPage.utf8);
+    EXPECT_FALSE(elsewhere.utf8);
+}
+
 TEST(DesignSurface, AFailedPaintHandsTheCanvasBack) {
     TForm form;
     form.SetBounds(0, 0, 5, 5);

@@ -179,6 +179,49 @@ TEST(CgiCommand, AnswersWithTheFormRefilledFromTheRequest) {
     EXPECT_EQ(mapped.Out, ExpectedAnswer(kExample, ""));
 }
 
+// A page's character set goes out with the answer, and the values a browser sent come back as
+// the letters that were typed: UTF-8 as UTF-8 on a UTF-8 page; the windows-1252 euro sign of a
+// Latin-1 page as its reference, never a control character. A form file that looks UTF-8 on a
+// page that does not say so is served as before, with a warning in the server's log.
+TEST(CgiCommand, AnswersInThePagesCharacterSet) {
+    const auto form = [](const std::string& charset, const std::string& title) {
+        return "object F: TForm\n  object P: TWbPage\n    Width = 300\n    Height = 60\n" +
+               charset + "    PageTitle = '" + title +
+               "'\n    object Name: TWbTextInputField\n      Width = 200\n      Height = 25\n"
+               "      FieldName = 'name'\n    end\n  end\nend\n";
+    };
+    const std::string utf8 = WriteTemp("utf8.dfm", form("    Charset = 'UTF-8'\n", "Wy\xC5\x9Blij"));
+    const std::string latin1 = WriteTemp("latin1.dfm", form("", "Caf\xE9"));
+    const std::string looksUtf8 = WriteTemp("looks.dfm", form("", "Wy\xC5\x9Blij"));
+    const struct {
+        const char* name;
+        std::string file;
+        std::string query;
+        std::string head;    // what the answer starts with
+        std::string value;   // the refilled field
+        std::string warning;
+    } cases[] = {
+        {"UTF-8", utf8, "name=%C5%81ukasz+%E6%9D%B1%E4%BA%AC+%E2%82%AC",
+         "Content-Type: text/html; charset=UTF-8\r\n\r\n",
+         "VALUE=\"\xC5\x81ukasz \xE6\x9D\xB1\xE4\xBA\xAC \xE2\x82\xAC\"", ""},
+        {"UTF-8, a byte that is none", utf8, "name=a%E9b", "Content-Type: text/html; charset=UTF-8",
+         "VALUE=\"a\xEF\xBF\xBD" "b\"", ""},
+        {"Latin-1", latin1, "name=%80+%26%23321%3Bukasz", "Content-Type: text/html\r\n\r\n",
+         "VALUE=\"&#8364; &#321;ukasz\"", ""},
+        {"UTF-8 undeclared", looksUtf8, "name=x", "Content-Type: text/html\r\n\r\n", "VALUE=\"x\"",
+         "wbforms: " + looksUtf8 + ":5:17: warning: text looks like UTF-8, which a page without "
+         "Charset shows as other letters; set Charset = 'UTF-8' on the page\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = RunCgi({"cgi", c.file}, {{"QUERY_STRING", c.query}});
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out.rfind(c.head, 0), 0u) << run.Out;
+        EXPECT_NE(run.Out.find(c.value), std::string::npos) << run.Out;
+        EXPECT_EQ(run.Err, c.warning);
+    }
+}
+
 TEST(CgiCommand, AnswersAFailureWithAnErrorStatus) {
     const std::string bad = WriteTemp("bad.dfm", "object F: TForm\n  Width 100\nend\n");
     const std::string post = "name=x";

@@ -77,7 +77,7 @@ TEST(WbMiscTools, EveryLatin1CharacterHasADistinctLetterName) {
 
 TEST(WbMiscTools, EscapeHTMLEscapesMarkupCharacters) {
     EXPECT_EQ(WbEscapeHTML("<script>\"a\" & 'b'</script>\xE9"),
-              "&lt;script&gt;&quot;a&quot; &amp; 'b'&lt;/script&gt;\xE9");
+              "&lt;script&gt;&#34;a&#34; &amp; 'b'&lt;/script&gt;\xE9");
     EXPECT_EQ(WbEscapeHTML(""), "");
 }
 
@@ -91,7 +91,7 @@ TEST(WbMiscTools, EscapeHTMLKeepsNumericReferencesToCharacters) {
         {"hexadecimal", "&#x141;&#X6771;&#x10FFFF;", "&#x141;&#X6771;&#x10FFFF;"},
         {"leading zeros", "&#0065;&#x000041;", "&#0065;&#x000041;"},
         {"among other text", "<&#8364;>", "&lt;&#8364;&gt;"},
-        {"followed by a quote", "&#65;\"", "&#65;&quot;"},
+        {"followed by a quote", "&#65;\"", "&#65;&#34;"},
         {"named entity", "&amp;&eacute;", "&amp;amp;&amp;eacute;"},
         {"no semicolon", "&#321 ukasz", "&amp;#321 ukasz"},
         {"no semicolon at the end", "&#321", "&amp;#321"},
@@ -109,6 +109,61 @@ TEST(WbMiscTools, EscapeHTMLKeepsNumericReferencesToCharacters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WbEscapeHTML(c.text), c.expected);
+    }
+}
+
+// What a browser sends for a page's letters goes back into that page as those letters: on a
+// Latin-1 page the bytes 128 to 159 are windows-1252's characters (a browser sends the euro
+// sign as 128), which a page shows by reference and never as a control character; on a UTF-8
+// page UTF-8 stays, and a byte that is no UTF-8 becomes U+FFFD.
+TEST(WbMiscTools, EscapeHTMLWritesWhatThePagesCharsetCannotHoldAsCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string charset;
+        std::string expected;
+    } cases[] = {
+        {"the euro sign on a Latin-1 page", "5 \x80", "", "5 &#8364;"},
+        {"windows-1252 quotes and dashes", "\x93" "a\x94 \x96 \x85", "ISO-8859-1",
+         "&#8220;a&#8221; &#8211; &#8230;"},
+        {"a code windows-1252 leaves unused", "\x81\x8D\x8F\x90\x9D", "",
+         "&#65533;&#65533;&#65533;&#65533;&#65533;"},
+        {"Latin-1 letters stay", "Caf\xE9 \xA0\xFF", "", "Caf\xE9 \xA0\xFF"},
+        {"UTF-8 on a UTF-8 page", "\xC5\x81ukasz \xE6\x9D\xB1\xE4\xBA\xAC \xE2\x82\xAC", "UTF-8",
+         "\xC5\x81ukasz \xE6\x9D\xB1\xE4\xBA\xAC \xE2\x82\xAC"},
+        {"a Latin-1 byte on a UTF-8 page", "Caf\xE9!", "utf-8", "Caf" + replacement + "!"},
+        {"a sequence cut short", "\xE2\x82<", "UTF-8", replacement + replacement + "&lt;"},
+        {"an overlong slash", "\xC0\xAF", "UTF-8", replacement + replacement},
+        {"a surrogate", "\xED\xA0\x80", "UTF-8", replacement + replacement + replacement},
+        {"mark-up on a UTF-8 page", "<b>\"&", "UTF-8", "&lt;b&gt;&#34;&amp;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WbEscapeHTML(c.text, c.charset), c.expected);
+    }
+}
+
+// A request's value as UTF-8, for storing or mailing, whatever page it came from.
+TEST(WbMiscTools, RequestTextToUTF8GivesWhatWasTyped) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string value;
+        std::string charset;
+        std::string expected;
+    } cases[] = {
+        {"Latin-1 letters", "Caf\xE9", "", "Caf\xC3\xA9"},
+        {"the euro sign a browser sends as 128", "\x80 5", "", "\xE2\x82\xAC 5"},
+        {"references for letters the page lacks", "&#321;ukasz &#x6771;&#20140;", "ISO-8859-1",
+         "\xC5\x81ukasz \xE6\x9D\xB1\xE4\xBA\xAC"},
+        {"no reference", "&#321 &amp;", "", "&#321 &amp;"},
+        {"UTF-8 as it came", "\xC5\x81ukasz &#321;", "UTF-8", "\xC5\x81ukasz &#321;"},
+        {"a byte that is no UTF-8", "a\xE9" "b", "UTF-8", "a" + replacement + "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WbRequestTextToUTF8(c.value, c.charset), c.expected);
     }
 }
 

@@ -20,6 +20,8 @@
 
 namespace wb {
 
+class TWbPage;
+
 // Where a TWbCGI takes its request from. The default, Process(), is the CGI program's own:
 // the environment through getenv and the body from standard input (descriptor 0). A test or a
 // FastCGI loop hands in its own functions.
@@ -63,6 +65,9 @@ public:
     // EInOutError; what was written before stays written. A failure in the head leaves it
     // unwritten, so the next Send writes it again. After Redirect, Send raises EWbResponseError.
     void Send(const std::string& Text);
+    // Sends the document of Page (its put) as Send does; a page that declares a Charset goes out
+    // as "text/html; charset=..." unless SetContentType set a type before.
+    void SendPage(TWbPage& Page);
     // True once the head has been written.
     bool HeaderWritten() const { return FHeaderWritten; }
 
@@ -206,6 +211,7 @@ private:
     int FStatus = 200;
     std::string FReason;  // empty: no Status line
     std::string FContentType = "text/html";
+    bool FContentTypeSet = false;  // by SetContentType
     std::vector<std::pair<std::string, std::string>> FHeaders;
     std::optional<std::vector<std::pair<std::string, std::string>>> FCookies;
     std::unique_ptr<TStringList> FFormVars;

@@ -10,10 +10,12 @@ namespace wb {
 // FieldName.
 //
 // - A text input field takes the value, a text area the lines of it (split at CR LF, LF or CR),
-//   both escaped with WbEscapeHTML. A password field is never refilled: a password does not
-//   travel back in a page. The text area writes a line end after every line, so a text that
-//   did not end with one comes back with one; a text that begins with a line end gets an
-//   extra empty first line, because the browser drops a line end right after the start tag.
+//   both escaped with WbEscapeHTML for the Charset of the page they lie on (a Latin-1 page gets
+//   windows-1252 characters as references, a UTF-8 page never a byte that is not UTF-8). A
+//   password field is never refilled: a password does not travel back in a page. The text area
+//   writes a line end after every line, so a text that did not end with one comes back with
+//   one; a text that begins with a line end gets an extra empty first line, because the browser
+//   drops a line end right after the start tag.
 // - A check box or a radio button is checked when its Value was sent under its name, and
 //   unchecked when it was not (the browser sends nothing for an unchecked box).
 // - A drop-down list selects the first option whose value was sent; a value that matches no

@@ -39,6 +39,7 @@ public:
 
     std::string put() override;
     void PutInto(std::string& Html) override;
+    bool TextIsUtf8() const override { return IsUtf8(); }
 
 protected:
     bool KeepsOffEdges() const override { return false; }

@@ -133,6 +133,10 @@ public:
 
     TFont& Font() { return FFont; }
     const TFont& Font() const { return FFont; }
+    // Whether the texts given to the canvas are UTF-8 rather than Latin-1 bytes (the texts of a
+    // page with Charset = 'UTF-8'); the design surface says so before a control paints.
+    bool TextUtf8() const { return FTextUtf8; }
+    void SetTextUtf8(bool Value) { FTextUtf8 = Value; }
     TPen& Pen() { return FPen; }
     const TPen& Pen() const { return FPen; }
     TBrush& Brush() { return FBrush; }
@@ -174,6 +178,7 @@ private:
     TBrush FBrush;
     TPoint FPenPos;
     int64_t FDashPhase = 0;  // pixels drawn since the last MoveTo
+    bool FTextUtf8 = false;
 };
 
 }  // namespace wb

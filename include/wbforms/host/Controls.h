@@ -70,6 +70,9 @@ public:
     // The design-time picture of the control, drawn on its canvas (which a design surface sets
     // up first, see DesignSurface.h); the host's controls draw nothing.
     virtual void paint() {}
+    // Whether the control's texts are UTF-8 rather than Latin-1 (a component on a page with
+    // Charset = 'UTF-8'): its canvas draws them so. The parent's answer unless a control knows.
+    virtual bool TextIsUtf8() const;
 
     // Sends a message to the control, which handles it in Dispatch.
     intptr_t Perform(uint32_t Msg, intptr_t WParam = 0, intptr_t LParam = 0);
