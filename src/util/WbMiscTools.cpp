@@ -282,7 +282,8 @@ std::string WbEscapeHTML(const std::string& Text, const std::string& Charset) {
     std::string result;
     result.reserve(Text.size());
     for (size_t i = 0; i < Text.size();) {
-        if (const size_t reference = NumericReferenceLength(std::string_view(Text).substr(i))) {
+        const size_t reference = utf8 ? 0 : NumericReferenceLength(std::string_view(Text).substr(i));
+        if (reference > 0) {
             result.append(Text, i, reference);
             i += reference;
             continue;

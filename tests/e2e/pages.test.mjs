@@ -19,6 +19,8 @@ const kPages = [
   { path: '/fcgi-forms/order.dfm', images: 1, applet: true },
   { path: '/forms/feedback.dfm', images: 0 },
   { path: '/fcgi-forms/feedback.dfm', images: 0 },
+  { path: '/forms/welcome.dfm', images: 0 },
+  { path: '/fcgi-forms/welcome.dfm', images: 0 },
 ];
 
 const browser = sharedBrowser();

@@ -40,6 +40,9 @@ async function assertNoScriptRan(page) {
 // ("&#321;"), which must come back as the letter, not as the reference's text.
 const kWideName = 'Łukasz 東京 € ü';
 const kWideNote = 'Grüße aus 東京\nŁódź & &amp; x<y';
+// The same and more on a page that declares UTF-8 (examples/welcome.dfm).
+const kUnicodeName = 'Łukasz 東京 € Ελληνικά "Ω" & <b>';
+const kUnicodeNote = 'Добро пожаловать — Καλώς ήρθατε\n&#321; stays as typed <script>ran.push(3)</script>';
 
 // Submits the page's form with its own method, or with GET; a GET's address carries what
 // sent tells. A form answered with a redirect (303) is followed by a GET of the page it names.
@@ -57,7 +60,8 @@ async function submit(page, method, sent = /Zo%EB/, { redirected = false } = {})
     assert.equal((await sending.response()).status(), 303);
     assert.equal(response.request().method(), 'GET');
   }
-  // The pages say they are Latin-1, so the browser sent the letters as single bytes.
+  // What the browser sent shows in a GET's address: a Latin-1 page's letters as single bytes,
+  // a UTF-8 page's as their UTF-8 bytes.
   if (method === 'GET') assert.match(page.url(), sent);
   return page;
 }
@@ -102,6 +106,24 @@ for (const [way, prefix] of [['CGI', '/forms/'], ['FastCGI', '/fcgi-forms/']]) {
 
         assert.equal(await page.inputValue('input[name="your name"]'), kWideName);
         assert.equal(await page.inputValue('textarea[name="your comments"]'), refilled(kWideNote));
+        await assertNoScriptRan(page);
+        await page.close();
+      });
+    }
+
+    for (const method of ['POST', 'GET']) {
+      test(`gives back every language as typed on a UTF-8 page with ${method}`, async () => {
+        const page = await openPage(prefix + 'welcome.dfm');
+        assert.equal(await page.evaluate(() => document.characterSet), 'UTF-8');
+        await page.fill('input[name=name]', kUnicodeName);
+        await page.fill('textarea[name=message]', kUnicodeNote);
+        await page.selectOption('select[name=language]', 'el');
+        // A UTF-8 page sends every letter as its UTF-8 bytes, none as a reference.
+        await submit(page, method, /name=%C5%81ukasz\+%E6%9D%B1%E4%BA%AC\+%E2%82%AC/);
+
+        assert.equal(await page.inputValue('input[name=name]'), kUnicodeName);
+        assert.equal(await page.inputValue('textarea[name=message]'), refilled(kUnicodeNote));
+        assert.equal(await page.inputValue('select[name=language]'), 'el');
         await assertNoScriptRan(page);
         await page.close();
       });

@@ -111,8 +111,18 @@ function accepted(msg, text) {
 END { exit unexpected }
 '
 
+# A page that declares UTF-8 is checked as the same text with every character beyond ASCII
+# written as its numeric reference, which the SGML declaration takes for any character: the
+# places onsgmls names then count bytes, as the filter above reads them.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 status=0
-for page in "$@"; do
+for given in "$@"; do
+  page=$given
+  if grep -qi 'CONTENT="text/html; charset=UTF-8"' "$given"; then
+    page=$work/$(basename "$given")
+    perl -CSD -pe 's/([^\x00-\x7F])/sprintf("&#%d;", ord($1))/ge' "$given" >"$page" || exit 2
+  fi
   messages=$(SP_CHARSET_FIXED=YES SP_ENCODING=ISO-8859-1 onsgmls -s -c "$catalog" "$page" 2>&1)
   sgmls=$?
   if ((sgmls > 1)); then

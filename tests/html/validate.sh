@@ -30,9 +30,10 @@ expect_valid() {
 # The pages of the examples.
 render "$work/order.html" "$wbforms" render "$examples/order.dfm"
 render "$work/upload.html" "$wbforms" render "$examples/upload.dfm"
+render "$work/welcome.html" "$wbforms" render "$examples/welcome.dfm"
 "$nested_panels" "$work/nested_panels.html" || fail "nested_panels"
 "$order_form" "$examples/order.dfm" "$work/order_form.html" || fail "order_form"
-for page in order upload nested_panels order_form; do expect_valid "$work/$page.html"; done
+for page in order upload welcome nested_panels order_form; do expect_valid "$work/$page.html"; done
 
 # A page with every finding of the components' own mark-up (a coloured container, a text, an
 # input form with a hidden field, a submit button with an image, then one with a value), and a

@@ -137,6 +137,7 @@ TEST(WbMiscTools, EscapeHTMLWritesWhatThePagesCharsetCannotHoldAsCharacters) {
         {"an overlong slash", "\xC0\xAF", "UTF-8", replacement + replacement},
         {"a surrogate", "\xED\xA0\x80", "UTF-8", replacement + replacement + replacement},
         {"mark-up on a UTF-8 page", "<b>\"&", "UTF-8", "&lt;b&gt;&#34;&amp;"},
+        {"a reference typed on a UTF-8 page", "&#321;", "UTF-8", "&amp;#321;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

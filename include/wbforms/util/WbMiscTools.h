@@ -32,14 +32,16 @@ std::string WbCollapseStringList(const TStrings& Lines);
 std::string WbMakeLatinHTML(const std::string& Text);
 
 // Text with "&", "<", ">" and '"' written as references ("&amp;", "&lt;", "&gt;", "&#34;"): for
-// values taken from a request before they become part of a page. A well-formed numeric
-// character reference that names a character ("&#321;", "&#x6771;") stays as it is: that is how
-// a browser sends a character the page's encoding lacks, and it shows that character, never
-// mark-up. Charset is the page's (TWbPage::Charset): on a Latin-1 page ("" or "ISO-8859-1") the
-// bytes 128 to 159, which browsers send for the windows-1252 characters of those codes, become
-// those characters' references (128, the euro sign, "&#8364;"; a code windows-1252 leaves
-// unused "&#65533;"), so that the page shows what was typed and no control character; on a
-// UTF-8 page every byte that is not part of well-formed UTF-8 becomes U+FFFD.
+// values taken from a request before they become part of a page. Charset is the page's
+// (TWbPage::Charset). On a Latin-1 page ("" or "ISO-8859-1") a well-formed numeric character
+// reference that names a character ("&#321;", "&#x6771;") stays as it is: that is how a browser
+// sends a character the page's encoding lacks, and it shows that character, never mark-up; and
+// the bytes 128 to 159, which browsers send for the windows-1252 characters of those codes,
+// become those characters' references (128, the euro sign, "&#8364;"; a code windows-1252
+// leaves unused "&#65533;"), so that the page shows what was typed and no control character.
+// On a UTF-8 page, where a browser sends every character as itself, a reference is what the
+// visitor typed and is escaped like any "&"; every byte that is not part of well-formed UTF-8
+// becomes U+FFFD.
 std::string WbEscapeHTML(const std::string& Text, const std::string& Charset = "");
 
 // A request's value as UTF-8 text, whatever the page's Charset, for a program that stores or
