@@ -20,12 +20,6 @@ bool IsIdentifier(const std::string& text) {
 
 }  // namespace
 
-size_t TComponent::TNameHash::operator()(std::string_view Name) const { return TextHash(Name); }
-
-bool TComponent::TNameEqual::operator()(std::string_view A, std::string_view B) const {
-    return SameText(A, B);
-}
-
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
     if (AOwner == nullptr) return;
     AOwner->FComponents.push_back(this);
@@ -43,7 +37,7 @@ TComponent::~TComponent() {
     while (!FComponents.empty()) {
         TComponent* last = FComponents.back();
         FComponents.pop_back();
-        if (!last->FName.empty()) FNamed.erase(last->FName);
+        if (!last->FName.empty()) FNamed.Remove(last);
         last->FOwner = nullptr;
         delete last;
     }
@@ -59,13 +53,13 @@ void TComponent::SetName(const std::string& Value) {
         return;
     }
     if (!Value.empty()) {
-        const auto other = FOwner->FNamed.find(Value);
-        if (other != FOwner->FNamed.end() && other->second != this)
+        const TComponent* other = FOwner->FNamed.Find(Value);
+        if (other != nullptr && other != this)
             throw Exception("A component named " + Value + " already exists");
     }
-    if (!FName.empty()) FOwner->FNamed.erase(FName);
+    if (!FName.empty()) FOwner->FNamed.Remove(this);
     FName = Value;
-    if (!FName.empty()) FOwner->FNamed[FName] = this;
+    if (!FName.empty()) FOwner->FNamed.Add(this);
 }
 
 TComponent* TComponent::Components(int32_t Index) const {
@@ -75,8 +69,7 @@ TComponent* TComponent::Components(int32_t Index) const {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
     if (AName.empty()) return nullptr;
-    const auto found = FNamed.find(AName);
-    return found == FNamed.end() ? nullptr : found->second;
+    return FNamed.Find(AName);
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -86,7 +79,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
         throw Exception("A component named " + AComponent->FName + " already exists");
     if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
     FComponents.push_back(AComponent);
-    if (!AComponent->FName.empty()) FNamed[AComponent->FName] = AComponent;
+    if (!AComponent->FName.empty()) FNamed.Add(AComponent);
     AComponent->FOwner = this;
     if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
 }
@@ -95,7 +88,7 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
     const auto found = std::find(FComponents.begin(), FComponents.end(), AComponent);
     if (found == FComponents.end()) return;
     FComponents.erase(found);
-    if (!AComponent->FName.empty()) FNamed.erase(AComponent->FName);
+    if (!AComponent->FName.empty()) FNamed.Remove(AComponent);
     AComponent->FOwner = nullptr;
 }
 

@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "wbforms/host/TNameIndex.h"
 #include "wbforms/host/TObject.h"
 #include "wbforms/host/TSet.h"
 
@@ -73,23 +72,12 @@ public:
     virtual TWbComponent* AsWebComponent() { return nullptr; }
 
 private:
-    // Names compared without regard to case; a lookup takes any text.
-    struct TNameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view Name) const;
-    };
-    struct TNameEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view A, std::string_view B) const;
-    };
-
     std::string FName;
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
-    // The named owned components by name, without regard to case: the uniqueness check of a
-    // form with thousands of components stays a lookup. A key is a view of the component's own
-    // FName, which leaves the index before it changes.
-    std::unordered_map<std::string_view, TComponent*, TNameHash, TNameEqual> FNamed;
+    // The named owned components: the uniqueness check of a form with thousands of components
+    // stays a lookup. A component leaves the index before its name changes.
+    TNameIndex FNamed;
     TComponentState FComponentState;
     int32_t FDesignLeft = 0;
     int32_t FDesignTop = 0;
