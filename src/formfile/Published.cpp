@@ -31,6 +31,16 @@ TRegistry& Registry() {
     return registry;
 }
 
+// Where a property name starts its search in a class's index: its length and three of its
+// letters, in one case, tell a class's few dozen properties apart well enough, for a fraction
+// of the cost of hashing every byte.
+size_t SlotOf(std::string_view name, size_t mask) {
+    if (name.empty()) return 0;
+    const auto letter = [&](size_t at) { return static_cast<size_t>(name[at] | 0x20); };
+    return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 +
+            letter(name.size() - 1)) & mask;
+}
+
 }  // namespace
 
 TPublishedClass::TPublishedClass(std::string Name, std::string BaseName, TComponentFactory Factory,
@@ -70,7 +80,7 @@ void TPublishedClass::Resolve() const {
     while (slots < 2 * properties.size()) slots *= 2;
     std::vector<const TPropertyInfo*> index(slots, nullptr);
     for (const TPropertyInfo* property : properties) {
-        size_t at = TextHash(property->Name) & (slots - 1);
+        size_t at = SlotOf(property->Name, slots - 1);
         while (index[at] != nullptr) at = (at + 1) & (slots - 1);
         index[at] = property;
     }
@@ -82,7 +92,7 @@ void TPublishedClass::Resolve() const {
 const TPropertyInfo* TPublishedClass::FindProperty(std::string_view PropertyName) const {
     if (!FResolved) Resolve();
     const size_t mask = FSlots.size() - 1;
-    for (size_t at = TextHash(PropertyName) & mask;; at = (at + 1) & mask) {
+    for (size_t at = SlotOf(PropertyName, mask);; at = (at + 1) & mask) {
         const TPropertyInfo* property = FSlots[at];
         if (property == nullptr || SameText(property->Name, PropertyName)) return property;
     }
