@@ -197,7 +197,8 @@ size_t TextHash(std::string_view Text) {
     }
     if (at < Text.size()) {
         uint64_t tail = 0;
-        std::memcpy(&tail, Text.data() + at, Text.size() - at);
+        for (size_t i = Text.size(); i > at; --i)
+            tail = (tail << 8) | static_cast<unsigned char>(Text[i - 1]);
         hash = mix(hash, tail | kCase);
     }
     return static_cast<size_t>(hash);
