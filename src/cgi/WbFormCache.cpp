@@ -16,7 +16,9 @@ constexpr size_t kMaxEntries = 64;
 TWbFormCache::TWbFormCache(TFormReadOptions Options) : FOptions(std::move(Options)) {}
 
 TFormFile TWbFormCache::Load(const std::string& FileName) {
-    if (const TEntry* entry = Current(FileName)) return TFormFile::Make(entry->Recipe, FileName);
+    std::optional<TFormFile> read;
+    if (const TEntry* entry = Current(FileName, &read))
+        return read ? std::move(*read) : TFormFile::Make(entry->Recipe, FileName);
     return TFormFile::Load(FileName, FOptions);
 }
 
@@ -27,7 +29,8 @@ uint64_t TWbFormCache::Reading(const std::string& FileName) {
     return ++FReadings;
 }
 
-TWbFormCache::TEntry* TWbFormCache::Current(const std::string& FileName) {
+TWbFormCache::TEntry* TWbFormCache::Current(const std::string& FileName,
+                                            std::optional<TFormFile>* Read) {
     struct stat status {};
     if (stat(FileName.c_str(), &status) != 0) return nullptr;
     // Taken before the reading, so that a change while reading shows on the next Load.
@@ -36,7 +39,8 @@ TWbFormCache::TEntry* TWbFormCache::Current(const std::string& FileName) {
     if (found != FEntries.end() && SameStamp(found->second.Stamp, stamp)) return &found->second;
     if (found != FEntries.end()) FEntries.erase(found);
     TEntry entry{stamp, {}, 0};
-    TFormFile::Load(FileName, FOptions, &entry.Recipe);
+    TFormFile file = TFormFile::Load(FileName, FOptions, &entry.Recipe);
+    if (Read != nullptr) Read->emplace(std::move(file));
     entry.Reading = ++FReadings;
     if (FEntries.size() >= kMaxEntries) FEntries.clear();
     return &FEntries.emplace(FileName, std::move(entry)).first->second;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "wbforms/formfile/FormFile.h"
@@ -49,9 +50,10 @@ private:
         uint64_t Reading = 0;
     };
 
-    // The entry of FileName as the file now stands, read anew when it changed; nullptr when the
-    // file cannot be looked at, so that reading it gives the reading's own message.
-    TEntry* Current(const std::string& FileName);
+    // The entry of FileName as the file now stands, read anew when it changed, the form that
+    // reading made then put in Read; nullptr when the file cannot be looked at, so that reading
+    // it gives the reading's own message.
+    TEntry* Current(const std::string& FileName, std::optional<TFormFile>* Read = nullptr);
     static bool SameStamp(const TStamp& A, const TStamp& B);
 
     TFormReadOptions FOptions;
