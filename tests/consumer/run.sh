@@ -72,6 +72,17 @@ cmake --build "$work/static" >/dev/null
   fail "wbforms::wbforms-static links the shared library"
 check_answer "$work/static/greeting"
 
+echo "== find_package(wbforms): wbforms::wbforms-static-program"
+mkdir -p "$work/whole-src"
+sed 's/wbforms::wbforms)/wbforms::wbforms-static-program)/' "$consumer/CMakeLists.txt" >"$work/whole-src/CMakeLists.txt"
+ln -s "$consumer/greeting.cpp" "$work/whole-src/greeting.cpp"
+cmake -S "$work/whole-src" -B "$work/whole" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/whole" >/dev/null 2>"$work/whole.log" ||
+  { cat "$work/whole.log" >&2; fail "wbforms::wbforms-static-program does not link"; }
+! readelf -d "$work/whole/greeting" | grep -q 'NEEDED' ||
+  fail "wbforms::wbforms-static-program leaves the program dynamic"
+check_answer "$work/whole/greeting"
+
 echo "== pkg-config wbforms: make"
 mkdir -p "$work/pc"
 PKG_CONFIG_PATH=$libdir/pkgconfig make -s -C "$work/pc" -f "$consumer/Makefile" VPATH="$consumer" greeting
