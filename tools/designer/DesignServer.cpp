@@ -1,6 +1,7 @@
 #include "designer/DesignServer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace wbforms_designer {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+
+// How often the pages waiting for news are asked about again: the form file on disk is looked
+// at then.
+constexpr std::chrono::milliseconds kDiskLook{500};
 
 // A form's page runs its scripts in a sandbox: an origin of its own that is no one's.
 constexpr const char* kSandbox = "sandbox allow-scripts";
@@ -42,7 +47,11 @@ struct TDesignServer::TImpl {
           Files(formFile),
           Access{0, wbhttp::NewAccessToken(), wbhttp::NewAccessToken()},
           Server([this](const wbhttp::THttpRequest& head) { return Admit(head); },
-                 [this](const wbhttp::THttpRequest& request) { return Answer(request); }) {}
+                 [this](const wbhttp::THttpRequest& request) { return Answer(request); }) {
+        // A page waiting for news hears of a change at once (every change wakes it) and of the
+        // file changing on disk within the tick.
+        Server.SetTick(kDiskLook, [this] { Server.Wake(); });
+    }
 
     TDesignApi& Api;
     TFilesBesideForm Files;
@@ -65,8 +74,9 @@ struct TDesignServer::TImpl {
             return Secured({200, "application/json",
                             "{\"view\":\"" + Access.ViewPrefix() + "\"}", {}},
                            false);
-        return Secured(Api.Handle(request.Method, request.Path, request.Body),
-                       IsFormPage(request.Path));
+        wbhttp::THttpAnswer answer = Api.Handle(request);
+        if (request.Method == "POST") Server.Wake();
+        return Secured(std::move(answer), IsFormPage(request.Path));
     }
 
     int Listen(int port) {

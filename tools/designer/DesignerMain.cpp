@@ -87,8 +87,8 @@ int Run(const wbforms_designer::TDesignArguments& parsed) {
             server.Bind(parsed.Port);
         else
             server.BindFrom(parsed.Port, kPortsToTry);
-        if (!designer.Recovery().empty())
-            ReportError(designer.Recovery() +
+        if (!designer.Recoveries().empty())
+            ReportError(designer.Recoveries()[0].File +
                         " holds changes an earlier designer did not save: the designer's page "
                         "offers to recover them");
         std::cout << "wbforms: designing " << parsed.FormFile << " at " << server.Address()
