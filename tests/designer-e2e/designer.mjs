@@ -51,6 +51,8 @@ export function launchChromium(profile, viewport) {
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport,
     deviceScaleFactor: 1,
+    // Copy and paste go through the system's clipboard, as a user's do.
+    permissions: ['clipboard-read', 'clipboard-write'],
   });
 }
 

@@ -522,8 +522,12 @@ TChange TDesigner::Commit(TEdit& Edit, TChange Result, bool Amend) {
                             object.After->Parent != noted.State.Parent ||
                             object.After->Position != noted.State.Position;
             after.Touched.push_back(object.After->Name);
-            if (!wb::SameText(object.After->Name, noted.State.Name))
+            if (object.After->Name != noted.State.Name) {
                 after.Removed.push_back(noted.State.Name);
+                // Its objects lie in a container of another name now.
+                for (const TComponent* child : TextChildren(*noted.Component))
+                    after.Touched.push_back(child->Name());
+            }
         } else {
             after.Removed.push_back(noted.State.Name);
         }

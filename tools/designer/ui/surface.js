@@ -1,12 +1,16 @@
 // The design surface: a box for every control over the painted preview, nested as the controls
-// are, in child order. A change moves or rebuilds only the boxes of the components it touched.
-import { form, formComponent, get, children, nonVisual, origin } from './state.js';
+// are, in child order. A change moves, adds or takes away only the boxes of the components it
+// touched; only reading the whole form builds them all.
+import { form, formComponent, get, children, nonVisual, origin, depth } from './state.js';
 import { selected } from './selection.js';
 import { paletteIcon } from './palette.js';
 import { withToken } from './connection.js';
 
 const $ = (selector) => document.querySelector(selector);
 const boxes = new Map();  // name -> element
+
+// The zoom levels the zoom box offers; Ctrl+= and Ctrl+- step through them.
+export const zoomLevels = [50, 67, 75, 90, 100, 125, 150, 200, 300, 400];
 
 export const view = {
   zoom: 1,
@@ -28,6 +32,7 @@ export function pointOnSurface(event) {
   };
 }
 
+// The one grid: the form's, in form pixels, whatever container a component lies in.
 export function snapped(value) {
   return view.snap ? Math.round(value / view.grid) * view.grid : value;
 }
@@ -36,7 +41,7 @@ function makeBox(component) {
   const box = document.createElement('div');
   box.dataset.name = component.name;
   if (component.control) {
-    box.className = 'component';
+    box.className = component.acceptsControls ? 'component container' : 'component';
     const label = document.createElement('span');
     label.className = 'label';
     label.textContent = component.name;
@@ -62,14 +67,16 @@ function placeBox(box, component) {
 }
 
 function addTree(parentBox, name) {
+  const made = [];
   for (const child of children(name)) {
     const box = makeBox(child);
-    parentBox.append(box);
+    made.push(box);
     addTree(box, child.name);
   }
+  parentBox.append(...made);
 }
 
-// Every box anew: after a change of structure (added, removed, renamed, re-parented, re-ordered).
+// Every box anew: the form was read whole.
 function rebuild() {
   const overlay = $('#overlay');
   for (const box of boxes.values()) if (box !== overlay) box.remove();
@@ -79,7 +86,42 @@ function rebuild() {
   boxes.set(own.name, overlay);
   addTree(overlay, own.name);
   // Non-visual components lie over every control, as their icons do in the designer.
-  for (const component of nonVisual()) overlay.append(makeBox(component));
+  overlay.append(...nonVisual().map(makeBox));
+}
+
+// The box of a touched component where its parent's children put it: before the box of the
+// sibling after it. Non-visual components stay over every control.
+function putBox(component) {
+  let box = boxes.get(component.name);
+  if (!box) box = makeBox(component);
+  else placeBox(box, component);
+  const overlay = $('#overlay');
+  if (!component.control) {
+    if (box.parentElement !== overlay) overlay.append(box);
+    return;
+  }
+  const parentBox = boxes.get(component.parent) || overlay;
+  const siblings = children(component.parent);
+  const at = siblings.findIndex((sibling) => sibling.name === component.name);
+  let next = null;
+  for (let i = at + 1; i < siblings.length && !next; i += 1) {
+    const candidate = boxes.get(siblings[i].name);
+    if (candidate && candidate.parentElement === parentBox) next = candidate;
+  }
+  if (!next && parentBox === overlay) next = overlay.querySelector(':scope > .nonvisual');
+  if (box.parentElement !== parentBox || box.nextElementSibling !== next) parentBox.insertBefore(box, next);
+}
+
+function dropBox(name) {
+  const box = boxes.get(name);
+  if (!box || box === $('#overlay')) return;
+  box.remove();
+  for (const inner of box.querySelectorAll('[data-name]')) {
+    boxes.delete(inner.dataset.name);
+    pictures.delete(inner.dataset.name);
+  }
+  boxes.delete(name);
+  pictures.delete(name);
 }
 
 function sizeSurface() {
@@ -99,7 +141,11 @@ function sizeSurface() {
 
 export function setZoom(zoom) {
   view.zoom = Math.min(4, Math.max(0.5, zoom));
-  $('#zoom').value = String(Math.round(view.zoom * 100));
+  const percent = Math.round(view.zoom * 100);
+  const box = $('#zoom');
+  if (![...box.options].some((option) => Number(option.value) === percent))
+    box.append(new Option(`${percent}%`, String(percent)));
+  box.value = String(percent);
   sizeSurface();
   showSelection();
 }
@@ -190,17 +236,23 @@ function showFace() {
   surface.style.backgroundColor = form.preview && form.face ? form.face : '';
 }
 
+// The touched components' boxes, holders first; the removed ones' boxes go.
+function patch(what) {
+  for (const name of what.removed || []) dropBox(name);
+  const touched = what.names.map(get).filter((component) => component && component.name !== form.name);
+  touched.sort((a, b) => depth(a) - depth(b));
+  for (const component of touched) putBox(component);
+}
+
 export function update(what) {
   if (what.all) {
     pictures.clear();
     inView.clear();
     if (observer) observer.disconnect();
     showFace();
-  }
-  if (what.structure || what.all || !boxes.size) {
-    if (observer) observer.disconnect();
-    inView.clear();
     rebuild();
+  } else if (what.structure) {
+    patch(what);
   } else {
     for (const name of what.names) {
       const component = get(name);
@@ -210,7 +262,6 @@ export function update(what) {
   }
   if (what.all || what.names.includes(form.name)) sizeSurface();
   if (!what.local) {
-    for (const name of what.removed || []) pictures.delete(name);
     const again = new Set(what.repainted || []);
     // A sized control is painted at its new size.
     for (const name of what.names) {
@@ -229,7 +280,9 @@ export function boxOf(name) {
   return boxes.get(name);
 }
 
-// The selection: a frame around each selected component; one selected control has handles.
+// The selection: a frame around each selected component; one selected control has handles, and
+// a selected container a grip above its corner that moves it (a drag inside a container draws
+// a rubber band among its children).
 const handles = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];
 
 export function rectOf(component) {
@@ -245,6 +298,29 @@ export function placeFrame(frame, rect) {
   frame.style.height = `${Math.max(rect.height, 0) * view.zoom}px`;
 }
 
+function addHandles(frame) {
+  for (const where of handles) {
+    const handle = document.createElement('div');
+    handle.className = `handle ${where}`;
+    handle.dataset.handle = where;
+    const x = where.includes('w') ? 0 : where.includes('e') ? 100 : 50;
+    const y = where.includes('n') ? 0 : where.includes('s') ? 100 : 50;
+    handle.style.left = `calc(${x}% - 4px)`;
+    handle.style.top = `calc(${y}% - 4px)`;
+    handle.style.cursor = `${where}-resize`;
+    frame.append(handle);
+  }
+}
+
+function addGrip(frame, component) {
+  const grip = document.createElement('div');
+  grip.className = 'grip';
+  grip.dataset.grip = component.name;
+  grip.textContent = `\u2725 ${component.name}`;
+  grip.title = `Drag to move ${component.name}`;
+  frame.append(grip);
+}
+
 export function showSelection() {
   const layer = $('#selection-layer');
   layer.replaceChildren();
@@ -254,19 +330,8 @@ export function showSelection() {
     const frame = document.createElement('div');
     frame.className = 'selection';
     frame.dataset.frame = name;
-    if (names.length === 1 && component.control) {
-      for (const where of handles) {
-        const handle = document.createElement('div');
-        handle.className = `handle ${where}`;
-        handle.dataset.handle = where;
-        const x = where.includes('w') ? 0 : where.includes('e') ? 100 : 50;
-        const y = where.includes('n') ? 0 : where.includes('s') ? 100 : 50;
-        handle.style.left = `calc(${x}% - 4px)`;
-        handle.style.top = `calc(${y}% - 4px)`;
-        handle.style.cursor = `${where}-resize`;
-        frame.append(handle);
-      }
-    }
+    if (names.length === 1 && component.control) addHandles(frame);
+    if (component.acceptsControls) addGrip(frame, component);
     if (names.length > 1) frame.classList.add('multi');
     placeFrame(frame, rectOf(component));
     layer.append(frame);
