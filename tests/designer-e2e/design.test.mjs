@@ -213,7 +213,7 @@ test('the design surface shows what wbforms preview paints', async (t) => {
   const picture = path.join(work, 'preview.png');
   const preview = wbformsRun(['preview', formFile, '-o', picture]);
   assert.equal(preview.status, 0, String(preview.stderr));
-  await page.waitForFunction(() => [...document.querySelectorAll('#overlay canvas.picture')].every((c) => c.width > 0));
+  await page.waitForFunction(() => [...document.querySelectorAll('#overlay img.picture')].every((c) => c.complete && c.naturalWidth > 0));
   const screenshot = await page.locator('#surface').screenshot();
   const difference = await page.evaluate(async ([a, b]) => {
     const pixels = async (data) => {

@@ -229,7 +229,7 @@ void PaintOnto(wb::TControl& control, wb::TBitmap& picture, wb::TPoint at) {
 
 // What lies under Control where it stands: the form's colour and its containers' paint, each
 // container with its corner where it lies from Control's.
-void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
+void PaintUnder(wb::TControl& control, wb::TBitmap& picture, const TPicturePart& part) {
     wb::TCanvas face(picture);
     face.Brush().SetColor(wb::clFormFace);
     face.FillRect(wb::Rect(0, 0, picture.Width(), picture.Height()));
@@ -237,8 +237,8 @@ void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
     for (wb::TControl* at = control.Parent(); at != nullptr && at->Parent() != nullptr;
          at = at->Parent())
         containers.insert(containers.begin(), at);
-    int64_t x = 0;
-    int64_t y = 0;
+    int64_t x = -int64_t{part.X};
+    int64_t y = -int64_t{part.Y};
     for (const wb::TControl* at = &control; at->Parent() != nullptr; at = at->Parent()) {
         x -= at->Left();
         y -= at->Top();
@@ -255,18 +255,23 @@ void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
 
 // The control is painted over what lies under it, as on the design surface, so that its edges
 // blend as they do there; the pixels its paint left as they were are then marked unpainted.
-std::string PaintComponentPng(wb::TControl& Control) {
+std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart> Part) {
     constexpr int32_t kLargestSide = 8192;
-    if (Control.Width() <= 0 || Control.Height() <= 0 || Control.Width() > kLargestSide ||
-        Control.Height() > kLargestSide)
+    const TPicturePart part = Part.value_or(TPicturePart{0, 0, Control.Width(), Control.Height()});
+    const bool inside = part.X >= 0 && part.Y >= 0 && part.Width > 0 && part.Height > 0 &&
+                        int64_t{part.X} + part.Width <= Control.Width() &&
+                        int64_t{part.Y} + part.Height <= Control.Height();
+    if (!inside || part.Width > kLargestSide || part.Height > kLargestSide)
         throw wb::Exception(Control.Name() + " is " + std::to_string(Control.Width()) + " x " +
-                            std::to_string(Control.Height()) +
-                            " pixels: a picture is from 1 to 8192 pixels across and down");
-    wb::TBitmap under(Control.Width(), Control.Height(), wb::pf24bit);
-    PaintUnder(Control, under);
-    wb::TBitmap picture(Control.Width(), Control.Height(), wb::pf24bit);
-    PaintUnder(Control, picture);
-    PaintOnto(Control, picture, wb::Point(0, 0));
+                            std::to_string(Control.Height()) + " pixels: a picture of " +
+                            std::to_string(part.Width) + " x " + std::to_string(part.Height) +
+                            " at " + std::to_string(part.X) + "," + std::to_string(part.Y) +
+                            " is not one of it from 1 to 8192 pixels across and down");
+    wb::TBitmap under(part.Width, part.Height, wb::pf24bit);
+    PaintUnder(Control, under, part);
+    wb::TBitmap picture(part.Width, part.Height, wb::pf24bit);
+    PaintUnder(Control, picture, part);
+    PaintOnto(Control, picture, wb::Point(-part.X, -part.Y));
     const size_t rowBytes = static_cast<size_t>(picture.Width()) * 3;
     for (int32_t row = 0; row < picture.Height(); ++row) {
         uint8_t* painted = picture.ScanLine(row);
@@ -292,6 +297,18 @@ std::string PaintPreviewPng(wb::TForm& Form) {
     return std::string(reinterpret_cast<const char*>(png.Memory()),
                        static_cast<size_t>(png.Size()));
 }
+
+namespace {
+
+int64_t VersionParameter(const wbhttp::THttpRequest& request, const char* name) {
+    const std::optional<std::string> text = request.QueryParameter(name);
+    if (!text || text->empty() || text->size() > 18 ||
+        text->find_first_not_of("0123456789") != std::string::npos)
+        throw EBadRequest(std::string("'") + name + "' must be a whole number");
+    return std::stoll(*text);
+}
+
+}  // namespace
 
 TDesignApi::TDesignApi(TDesigner& Designer, TPreviewPainter Painter)
     : FDesigner(Designer), FPainter(std::move(Painter)), FFitter(Designer) {}
@@ -334,18 +351,31 @@ bool TDesignApi::News(int64_t Version, bool Disk) {
     return FDesigner.Version() > Version || FDesigner.ChangedOnDisk() != Disk;
 }
 
-// A control's own picture, without its children: they have theirs.
-THttpResponse TDesignApi::Picture(const std::string& Name) {
+// A control's own picture, without its children: they have theirs. A large control is asked
+// for a part at a time (x, y, w, h): what shows of it.
+THttpResponse TDesignApi::Picture(const std::string& Name, const wbhttp::THttpRequest& Request) {
     if (!FPainter) return ErrorResponse(404, "this designer paints no previews");
     const wb::TForm& form = FDesigner.Form();
     auto* control = dynamic_cast<wb::TControl*>(form.FindComponent(Name));
     if (control == nullptr) return ErrorResponse(404, "no control named '" + Name + "'");
-    return {200, "image/png", PaintComponentPng(*control)};
+    std::optional<TPicturePart> part;
+    if (Request.QueryParameter("w")) {
+        const auto number = [&](const char* name) {
+            const int64_t value = VersionParameter(Request, name);
+            if (value > INT32_MAX) throw EBadRequest(std::string("'") + name + "' is too large");
+            return static_cast<int32_t>(value);
+        };
+        part = TPicturePart{number("x"), number("y"), number("w"), number("h")};
+    }
+    return {200, "image/png", PaintComponentPng(*control, part)};
 }
 
 THttpResponse TDesignApi::Get(const wbhttp::THttpRequest& Request) {
     const std::string& path = Request.Path;
-    if (path == "/api/form") return JsonResponse(200, FormJson(FDesigner, FPage, FPainter != nullptr));
+    if (path == "/api/form")
+        return JsonResponse(200, FormJson(FDesigner, FPage, FPainter != nullptr,
+                                          Request.QueryParameter("places") != "1"));
+    if (path == "/api/components") return Components(Request);
     if (path == "/api/changes") return Changes(Request);
     if (path == "/api/events") return Events(Request);
     if (path == "/api/forms") return Forms();
@@ -355,8 +385,9 @@ THttpResponse TDesignApi::Get(const wbhttp::THttpRequest& Request) {
     if (path == "/api/live.html") return LiveHtml();
     const std::string picturePrefix = "/api/picture/";
     if (path.starts_with(picturePrefix) && path.ends_with(".png"))
-        return Picture(ToLatin1(
-            path.substr(picturePrefix.size(), path.size() - picturePrefix.size() - 4)));
+        return Picture(ToLatin1(path.substr(picturePrefix.size(),
+                                            path.size() - picturePrefix.size() - 4)),
+                       Request);
     const std::string bitmapPrefix = "/api/palette/";
     if (path.starts_with(bitmapPrefix) && path.ends_with(".bmp")) {
         const std::string name =
@@ -370,17 +401,26 @@ THttpResponse TDesignApi::Get(const wbhttp::THttpRequest& Request) {
     return ErrorResponse(404, "nothing at " + path);
 }
 
-namespace {
 
-int64_t VersionParameter(const wbhttp::THttpRequest& request, const char* name) {
-    const std::optional<std::string> text = request.QueryParameter(name);
-    if (!text || text->empty() || text->size() > 18 ||
-        text->find_first_not_of("0123456789") != std::string::npos)
-        throw EBadRequest(std::string("'") + name + "' must be a whole number");
-    return std::stoll(*text);
+// The named components with their properties: what the inspector shows of a form read with
+// places alone.
+THttpResponse TDesignApi::Components(const wbhttp::THttpRequest& Request) {
+    constexpr size_t kMostNames = 10000;
+    const std::string names = Request.QueryParameter("names").value_or("");
+    json components = json::array();
+    for (size_t at = 0; at <= names.size() && !names.empty();) {
+        const size_t comma = std::min(names.find(',', at), names.size());
+        const std::string name = ToLatin1(names.substr(at, comma - at));
+        if (components.size() == kMostNames)
+            throw EBadRequest("'names' names at most " + std::to_string(kMostNames) + " components");
+        const wb::TForm& form = FDesigner.Form();
+        const wb::TComponent* component =
+            wb::SameText(form.Name(), name) ? &form : form.FindComponent(name);
+        if (component != nullptr) components.push_back(ComponentJson(*component));
+        at = comma + 1;
+    }
+    return JsonResponse(200, json{{"components", std::move(components)}});
 }
-
-}  // namespace
 
 // What other pages changed since the page last heard of the form, as a change answers it.
 THttpResponse TDesignApi::Changes(const wbhttp::THttpRequest& Request) {

@@ -27,10 +27,18 @@ std::string PaintPreviewPng(wb::TForm& Form);
 // takes this colour out of the picture.
 inline constexpr wb::TColor kUnpainted = wb::RGB(1, 254, 3);
 
-// A control's own design-time picture, without its children, as a PNG file's bytes; the pixels
-// it does not paint are kUnpainted. Raises wb::Exception for a control without area or wider or
-// taller than 8192 pixels.
-std::string PaintComponentPng(wb::TControl& Control);
+// A part of a control's picture, in the control's pixels.
+struct TPicturePart {
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// A control's own design-time picture, without its children, as a PNG file's bytes, whole or
+// the Part of it; the pixels it does not paint are kUnpainted. Raises wb::Exception for a part
+// that is not inside the control, or is empty, or wider or taller than 8192 pixels.
+std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart> Part = {});
 
 // The designer's HTTP interface, without the server: a request in, a response out.
 //
@@ -39,7 +47,9 @@ std::string PaintComponentPng(wb::TControl& Control);
 // state (DesignJson.h) is the page's.
 //
 //   GET  /                          the designer's page (and its script and style sheet)
-//   GET  /api/form                  the form: every component with its place and properties
+//   GET  /api/form                  the form: every component with its place and properties;
+//                                   with ?places=1 the places alone
+//   GET  /api/components?names=A,B  those components with their properties: {components}
 //   GET  /api/changes?since=V       what changed after version V: {change, state}, as a change
 //                                   answers, or {change: {reload}} when V is too old to tell
 //   GET  /api/events?since=V&disk=D held until the form's version passes V or whether the file
@@ -49,7 +59,8 @@ std::string PaintComponentPng(wb::TControl& Control);
 //   GET  /api/palette               the palette pages and their components
 //   GET  /api/palette/NAME.bmp      a palette bitmap
 //   GET  /api/preview.png           the design surface as the components paint it
-//   GET  /api/picture/NAME.png      one control's own picture (see PaintComponentPng)
+//   GET  /api/picture/NAME.png      one control's own picture (see PaintComponentPng), or with
+//                                   ?x=&y=&w=&h= a part of it
 //   GET  /api/html                  the HTML of the form's first page
 //   GET  /api/live.html             the same measured where it loads (see LiveCheck.h)
 //
@@ -116,10 +127,11 @@ private:
     THttpResponse Get(const wbhttp::THttpRequest& Request);
     THttpResponse Post(const std::string& Path, const std::string& Body);
     THttpResponse Preview();
-    THttpResponse Picture(const std::string& Name);
+    THttpResponse Picture(const std::string& Name, const wbhttp::THttpRequest& Request);
     THttpResponse Html();
     THttpResponse LiveHtml();
     THttpResponse Changes(const wbhttp::THttpRequest& Request);
+    THttpResponse Components(const wbhttp::THttpRequest& Request);
     THttpResponse Events(const wbhttp::THttpRequest& Request);
     THttpResponse Forms();
     THttpResponse Measured(bool Fitting, const nlohmann::json& Request,

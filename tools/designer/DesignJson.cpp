@@ -138,7 +138,7 @@ std::string ColorText(wb::TColor Color) {
     return text;
 }
 
-json ComponentJson(const TComponent& component) {
+json ComponentJson(const TComponent& component, bool properties) {
     const auto* control = dynamic_cast<const TControl*>(&component);
     json entry{{"name", ToUtf8(component.Name())}, {"class", component.ClassName()}};
     if (control != nullptr) {
@@ -159,6 +159,7 @@ json ComponentJson(const TComponent& component) {
         entry["control"] = false;
         entry["acceptsControls"] = false;
     }
+    if (!properties) return entry;
     const wb::TPublishedClass* componentClass = wb::PublishedClassOf(component);
     if (componentClass == nullptr) componentClass = wb::FindPublishedClass("TForm");
     entry["properties"] = PropertiesJson(component, *componentClass);
@@ -168,10 +169,10 @@ json ComponentJson(const TComponent& component) {
 namespace {
 
 // Parents before their children, children in their parent's order: the order of painting.
-void AddTree(json& components, const TControl& control) {
-    components.push_back(ComponentJson(control));
+void AddTree(json& components, const TControl& control, bool properties) {
+    components.push_back(ComponentJson(control, properties));
     if (const auto* container = dynamic_cast<const wb::TWinControl*>(&control))
-        for (const TControl* child : container->ControlList()) AddTree(components, *child);
+        for (const TControl* child : container->ControlList()) AddTree(components, *child, properties);
 }
 
 }  // namespace
@@ -193,16 +194,16 @@ json StateJson(TDesigner& designer, const std::string& page) {
                 {"recoveries", std::move(recoveries)}};
 }
 
-json FormJson(TDesigner& designer, const std::string& page, bool preview) {
+json FormJson(TDesigner& designer, const std::string& page, bool preview, bool properties) {
     const wb::TForm& form = designer.Form();
     json components = json::array();
-    AddTree(components, form);
+    AddTree(components, form, properties);
     // Non-visual components, and controls that lie on no parent.
     for (int32_t i = 0; i < form.ComponentCount(); ++i) {
         const TComponent* component = form.Components(i);
         const auto* control = dynamic_cast<const TControl*>(component);
         if (control == nullptr || control->Parent() == nullptr)
-            components.push_back(ComponentJson(*component));
+            components.push_back(ComponentJson(*component, properties));
     }
     // File names are UTF-8 on the systems the designer runs on.
     const wb::TColor face = wb::ColorToRGB(wb::clFormFace);

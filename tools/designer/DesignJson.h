@@ -18,7 +18,8 @@ std::string ColorText(wb::TColor Color);
 
 // {name, class, parent, index, left, top, width, height, control, acceptsControls,
 // properties: [{name, kind, value, ...}]}; index is the place among the parent's controls.
-nlohmann::json ComponentJson(const wb::TComponent& Component);
+// Without Properties, the place alone: what the surface and the tree show.
+nlohmann::json ComponentJson(const wb::TComponent& Component, bool Properties = true);
 
 // What the toolbar shows to the page Page: {file, modified, exists, canUndo, canRedo, undo,
 // redo (what they would do), revision, version, disk (the file changed on disk), recoveries:
@@ -26,8 +27,10 @@ nlohmann::json ComponentJson(const wb::TComponent& Component);
 nlohmann::json StateJson(TDesigner& Designer, const std::string& Page);
 
 // {file, form, face, state, preview, components}: parents before their children, then the
-// non-visual components.
-nlohmann::json FormJson(TDesigner& Designer, const std::string& Page, bool Preview);
+// non-visual components; each with its properties, or (without Properties) its place alone,
+// which keeps a form of thousands of components quick to read.
+nlohmann::json FormJson(TDesigner& Designer, const std::string& Page, bool Preview,
+                        bool Properties = true);
 
 // {pages: [{name, components: [{class, bitmap, image}]}]}
 nlohmann::json PaletteJson();

@@ -1,5 +1,7 @@
 #include "designer/DesignServer.h"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,6 +21,18 @@ constexpr const char* kLoopback = "127.0.0.1";
 // How often the pages waiting for news are asked about again: the form file on disk is looked
 // at then.
 constexpr std::chrono::milliseconds kDiskLook{500};
+
+// An answer this large (the whole form of thousands of components) was built from a great deal
+// of memory that is free again once it is written, as is what reading or judging a whole form
+// took (a form opened, read again from disk or recovered, a page measured or fitted): it goes
+// back to the system, so that the designer's size follows the form, not the largest thing it
+// ever did.
+constexpr size_t kLargeAnswer = 1024 * 1024;
+
+bool ReadsWholeForm(const std::string& path) {
+    return path == "/api/open" || path == "/api/reload" || path == "/api/recovery" ||
+           path == "/api/fit" || path == "/api/measure";
+}
 
 // A form's page runs its scripts in a sandbox: an origin of its own that is no one's.
 constexpr const char* kSandbox = "sandbox allow-scripts";
@@ -76,6 +90,9 @@ struct TDesignServer::TImpl {
                            false);
         wbhttp::THttpAnswer answer = Api.Handle(request);
         if (request.Method == "POST") Server.Wake();
+        if (answer.Body.size() >= kLargeAnswer || request.Body.size() >= kLargeAnswer ||
+            ReadsWholeForm(request.Path))
+            malloc_trim(0);
         return Secured(std::move(answer), IsFormPage(request.Path));
     }
 

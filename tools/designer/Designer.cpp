@@ -219,7 +219,8 @@ void PlaceComponent(TComponent& component, const TRect& rect) {
 }
 
 // A control's picture and its box on the surface are 1 to kLargestSide pixels across; a size
-// the surface cannot show is refused when it changes, naming the property.
+// the surface cannot show is refused when a change makes it, naming the property, whatever the
+// change (a fit to a browser that shows nothing of an empty text, too).
 void CheckSize(const TComponent& component, const char* property, int32_t before, int32_t after) {
     if (dynamic_cast<const TControl*>(&component) == nullptr || before == after) return;
     if (after >= 1 && after <= TDesigner::kLargestSide) return;
@@ -514,6 +515,7 @@ TChange TDesigner::Commit(TEdit& Edit, TChange Result, bool Amend) {
     for (const TNoted& noted : Edit.Noted) {
         TObjectStep object{noted.State, std::nullopt};
         if (!Edit.Deleted.contains(noted.Component)) {
+            CheckSizes(*noted.Component, noted.Bounds, BoundsOf(*noted.Component));
             object.After = StateOf(*FForm, *noted.Component, places);
             if (object.After == object.Before) continue;
             if (object.After->Own != noted.State.Own) ReadsBack(*object.After);
@@ -534,6 +536,7 @@ TChange TDesigner::Commit(TEdit& Edit, TChange Result, bool Amend) {
         after.Objects.push_back(std::move(object));
     }
     for (TComponent* created : Edit.Created) {
+        CheckSizes(*created, {}, BoundsOf(*created));
         TObjectStep object{std::nullopt, StateOf(*FForm, *created, &positions)};
         ReadsBack(*object.After);
         after.Touched.push_back(object.After->Name);
@@ -795,7 +798,6 @@ TChange TDesigner::SetBounds(const std::vector<TBounds>& Bounds) {
         const TRect now = BoundsOf(component);
         sized = sized || (component.AsControl() != nullptr &&
                           (now.Width != bounds.Width || now.Height != bounds.Height));
-        CheckSizes(component, now, {bounds.Left, bounds.Top, bounds.Width, bounds.Height});
         edit.Note(*FForm, component);
         names.push_back(component.Name());
     }
@@ -820,7 +822,6 @@ TChange TDesigner::Nudge(const std::vector<std::string>& Names, int32_t Dx, int3
         const TRect next{wb::WrapAdd(now.Left, Dx), wb::WrapAdd(now.Top, Dy),
                          control ? wb::WrapAdd(now.Width, Dw) : 0,
                          control ? wb::WrapAdd(now.Height, Dh) : 0};
-        CheckSizes(component, now, next);
         const size_t before = edit.Noted.size();
         edit.Note(*FForm, component);
         if (edit.Noted.size() == before) continue;
@@ -921,9 +922,7 @@ TChange TDesigner::SetProperty(const std::vector<std::string>& Names, const std:
                 e.Label += " to " + component.Name();
                 continue;
             }
-            const TRect before = BoundsOf(component);
             SetPath(component, Path, Value);
-            CheckSizes(component, before, BoundsOf(component));
         }
     });
 }

@@ -1,6 +1,7 @@
 // wbforms-design FORM [--port N]: the designer, served on 127.0.0.1 until it is interrupted.
 // `wbforms design` runs this program, so that the statically linked wbforms command, which a
 // CGI server starts for every request, carries neither the designer's page nor its server.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -81,6 +82,8 @@ int Run(const wbforms_designer::TDesignArguments& parsed) {
     wbforms_designer::RegisterPackage();
     try {
         wbforms_designer::TDesigner designer(parsed.FormFile);
+        // What reading the form took and no longer needs goes back to the system.
+        malloc_trim(0);
         wbforms_designer::TDesignApi api(designer, wbforms_designer::PaintPreviewPng);
         wbforms_designer::TDesignServer server(api, designer.FileName());
         if (parsed.PortGiven)

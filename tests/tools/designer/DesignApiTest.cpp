@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "wbforms/core/WbPage.h"
@@ -439,6 +441,56 @@ TEST_F(DesignApiTest, PaintsEachControlAlone) {
     }
     TDesignApi blind(FDesigner, nullptr);
     EXPECT_EQ(blind.Handle("GET", "/api/picture/WbText1.png", "").Status, 404);
+}
+
+// The pixels of a PNG, read back by libpng, as blue-green-red bytes row after row.
+std::vector<uint8_t> Pixels(const std::string& png, uint32_t& width) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return {};
+    image.format = PNG_FORMAT_BGR;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
+    width = image.width;
+    return pixels;
+}
+
+// A large control is painted a part at a time: each part is that part of the whole picture, the
+// containers under it included; a part that is not inside the control is refused.
+TEST_F(DesignApiTest, PaintsAPartOfAControl) {
+    DropPagePanelText();
+    PostOk("/api/property", {{"name", "WbPanel1"}, {"property", "BackGroundColor"}, {"value", "clYellow"}});
+    uint32_t wholeWidth = 0;
+    const std::vector<uint8_t> whole =
+        Pixels(FApi.Handle("GET", "/api/picture/WbPanel1.png", "").Body, wholeWidth);
+    ASSERT_EQ(wholeWidth, 300u);
+    const struct {
+        uint32_t x, y, w, h;
+    } parts[] = {{0, 0, 300, 300}, {17, 3, 40, 25}, {250, 280, 50, 20}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(std::to_string(part.x) + "," + std::to_string(part.y));
+        const THttpResponse answer = FApi.Handle(
+            "GET", "/api/picture/WbPanel1.png?x=" + std::to_string(part.x) + "&y=" +
+                       std::to_string(part.y) + "&w=" + std::to_string(part.w) +
+                       "&h=" + std::to_string(part.h), "");
+        ASSERT_EQ(answer.Status, 200) << answer.Body;
+        uint32_t width = 0;
+        const std::vector<uint8_t> pixels = Pixels(answer.Body, width);
+        ASSERT_EQ(width, part.w);
+        ASSERT_EQ(pixels.size(), size_t{part.w} * part.h * 3);
+        for (uint32_t row = 0; row < part.h; ++row)
+            ASSERT_TRUE(std::equal(pixels.begin() + row * part.w * 3,
+                                   pixels.begin() + (row + 1) * part.w * 3,
+                                   whole.begin() + ((part.y + row) * wholeWidth + part.x) * 3))
+                << "row " << row;
+    }
+    for (const char* refused : {"x=290&y=0&w=20&h=10", "x=0&y=0&w=0&h=10", "x=0&y=299&w=10&h=2"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(FApi.Handle("GET", std::string("/api/picture/WbPanel1.png?") + refused, "").Status,
+                  422);
+    }
+    EXPECT_EQ(FApi.Handle("GET", "/api/picture/WbPanel1.png?x=a&y=0&w=1&h=1", "").Status, 400);
 }
 
 // The designer paints its form as the saved file, loaded afresh, paints.

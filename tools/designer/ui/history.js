@@ -52,26 +52,32 @@ async function toClipboard(text, cut) {
   }
 }
 
-export async function copy() {
+// A copy or cut on its way to the clipboard: a paste right after it waits for it.
+let copying = null;
+
+async function copyOrCut(cut) {
   const names = topSelected();
   if (!names.length) return false;
+  let done;
+  copying = new Promise((resolve) => { done = resolve; });
   try {
-    await toClipboard(await copied(names), false);
-    return true;
+    await toClipboard(await copied(names), cut);
   } catch {
     return false;
+  } finally {
+    done();
+    copying = null;
   }
+  if (cut) await send('/api/delete', { names }).catch(() => {});
+  return true;
 }
 
-export async function cut() {
-  const names = topSelected();
-  if (!names.length) return;
-  try {
-    await toClipboard(await copied(names), true);
-  } catch {
-    return;
-  }
-  await send('/api/delete', { names }).catch(() => {});
+export function copy() {
+  return copyOrCut(false);
+}
+
+export function cut() {
+  return copyOrCut(true);
 }
 
 // Into the selected container; else beside the first selected component; else on the form.
@@ -93,7 +99,13 @@ async function clipboardText() {
 
 // Text: what to paste (a paste event brings it; the toolbar reads the clipboard).
 export async function paste(text = null, parent = pasteTarget(), offset = 0) {
-  const pasted = text || await clipboardText();
+  let given = text;
+  if (copying) {
+    // What the clipboard held before the copy came with the key press: the copy is newer.
+    await copying;
+    given = null;
+  }
+  const pasted = given || await clipboardText();
   if (!pasted || !pasted.trim()) return;
   const kept = mine();
   const keepNames = !kept || kept.text !== pasted || kept.cut;

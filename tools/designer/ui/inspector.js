@@ -3,7 +3,7 @@
 // differ), and an edit goes to all of them as one step of undo.
 import { get, form } from './state.js';
 import { selected, select } from './selection.js';
-import { send } from './connection.js';
+import { send, api } from './connection.js';
 
 const $ = (selector) => document.querySelector(selector);
 const expanded = new Set(['Font']);
@@ -40,9 +40,33 @@ function editedNames() {
   return names.length ? names : [form.name];
 }
 
+// The form is read with the components' places alone; their properties come when the inspector
+// first shows them.
+const asked = new Set();
+async function fetchProperties(names) {
+  const wanted = names.filter((name) => !asked.has(name));
+  if (!wanted.length) return;
+  for (const name of wanted) asked.add(name);
+  try {
+    const answer = await api(`/api/components?names=${encodeURIComponent(wanted.join(','))}`);
+    for (const component of answer.components) {
+      const held = get(component.name);
+      if (held && !held.properties) held.properties = component.properties;
+    }
+  } finally {
+    for (const name of wanted) asked.delete(name);
+  }
+  showInspector();
+}
+
 export function showInspector() {
   const components = editedNames().map(get).filter(Boolean);
   const body = $('#properties tbody');
+  const missing = components.filter((component) => !component.properties);
+  if (missing.length) {
+    fetchProperties(missing.map((component) => component.name)).catch(() => {});
+    return;
+  }
   const focused = document.activeElement && document.activeElement.dataset
     ? document.activeElement.dataset.path : undefined;
   body.replaceChildren();

@@ -2,7 +2,7 @@
 import { api, listen, nudge, hold, catchUp, seenVersion } from './connection.js';
 import { form, load, onModel, settle, get, place, revertLocal, children as childrenOf } from './state.js';
 import { onSelection, select, selected, topSelected, prune } from './selection.js';
-import { update, showSelection, setZoom, setGrid, view, zoomLevels } from './surface.js';
+import { update, showSelection, setZoom, setGrid, view, zoomLevels, viewMoved } from './surface.js';
 import * as pointer from './pointer.js';
 import { setPages, arm, toggleListView } from './palette.js';
 import { showInspector, colourNames, sendWithReferences } from './inspector.js';
@@ -29,8 +29,9 @@ function showState() {
   files.showDisk(state.disk);
 }
 
+// The places of the components; the inspector asks for the properties of what it shows.
 async function reloadForm() {
-  load(await api('/api/form'));
+  load(await api('/api/form?places=1'));
 }
 
 function onSettled(changes) {
@@ -225,6 +226,7 @@ function wireSplitter() {
     const up = () => {
       window.removeEventListener('mousemove', move);
       window.removeEventListener('mouseup', up);
+      viewMoved();
     };
     window.addEventListener('mousemove', move);
     window.addEventListener('mouseup', up);
@@ -258,10 +260,10 @@ function wireMenu() {
 
 function wireModel() {
   onModel((what) => {
-    prune();
     update(what);
     if (what.all) showTree();
     else if (what.structure) patchTree(what);
+    prune();
     if (!what.local) {
       showState();
       if (!what.reverted) check.changed(form.state.version);
@@ -295,6 +297,8 @@ async function start() {
   pointer.start();
   document.addEventListener('keydown', onKey);
   document.addEventListener('paste', onPaste);
+  $('#workspace').addEventListener('scroll', viewMoved, { passive: true });
+  window.addEventListener('resize', viewMoved);
   try {
     check.start((await api('/api/session')).view);
     setPages((await api('/api/palette')).pages);

@@ -120,6 +120,12 @@ export function place(name, bounds) {
   notify({ names: [name], structure: false, local: true });
 }
 
+// The component as the server last told it: a picture is painted at that size, not at the size
+// the page shows before the server has answered.
+export function settled(name) {
+  return originals.get(name) || form.byName.get(name);
+}
+
 // A change the server refused: what the page moved before it answered goes back.
 export function revertLocal() {
   const names = [...originals.keys()].filter((name) => form.byName.has(name));

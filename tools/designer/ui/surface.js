@@ -1,10 +1,10 @@
 // The design surface: a box for every control over the painted preview, nested as the controls
 // are, in child order. A change moves, adds or takes away only the boxes of the components it
 // touched; only reading the whole form builds them all.
-import { form, formComponent, get, children, nonVisual, origin, depth } from './state.js';
+import { form, formComponent, get, children, nonVisual, origin, depth, settled } from './state.js';
 import { selected } from './selection.js';
 import { paletteIcon } from './palette.js';
-import { withToken } from './connection.js';
+import { paintPicture, repaintPicture, paintedAtOtherSize, forget, forgetAll } from './pictures.js';
 
 const $ = (selector) => document.querySelector(selector);
 const boxes = new Map();  // name -> element
@@ -37,15 +37,19 @@ export function snapped(value) {
   return view.snap ? Math.round(value / view.grid) * view.grid : value;
 }
 
+// A control's box holds its picture once it comes into view, and its name where there are no
+// pictures: a form of thousands of controls builds no more than it shows.
 function makeBox(component) {
   const box = document.createElement('div');
   box.dataset.name = component.name;
   if (component.control) {
     box.className = component.acceptsControls ? 'component container' : 'component';
-    const label = document.createElement('span');
-    label.className = 'label';
-    label.textContent = component.name;
-    box.append(label);
+    if (!form.preview) {
+      const label = document.createElement('span');
+      label.className = 'label';
+      label.textContent = component.name;
+      box.append(label);
+    }
   } else {
     box.className = 'nonvisual';
     box.title = `${component.name}: ${component.class}`;
@@ -53,13 +57,13 @@ function makeBox(component) {
   }
   placeBox(box, component);
   boxes.set(component.name, box);
-  if (component.control) watch(box, component.name);
   return box;
 }
 
+// Placed by a translation, not by left and top: moving a box then costs no layout of its
+// siblings, however many there are.
 function placeBox(box, component) {
-  box.style.left = `${component.left}px`;
-  box.style.top = `${component.top}px`;
+  box.style.transform = `translate(${component.left}px, ${component.top}px)`;
   if (component.control) {
     box.style.width = `${Math.max(component.width, 0)}px`;
     box.style.height = `${Math.max(component.height, 0)}px`;
@@ -118,10 +122,10 @@ function dropBox(name) {
   box.remove();
   for (const inner of box.querySelectorAll('[data-name]')) {
     boxes.delete(inner.dataset.name);
-    pictures.delete(inner.dataset.name);
+    forget(inner.dataset.name);
   }
   boxes.delete(name);
-  pictures.delete(name);
+  forget(name);
 }
 
 function sizeSurface() {
@@ -148,6 +152,7 @@ export function setZoom(zoom) {
   box.value = String(percent);
   sizeSurface();
   showSelection();
+  viewMoved();
 }
 
 export function setGrid(size) {
@@ -155,79 +160,59 @@ export function setGrid(size) {
   sizeSurface();
 }
 
-// Each control's own picture, painted by the server, on a canvas of its own under its children.
-// A picture is asked for again only when its control asked to be repainted (or was sized), and
-// only once its box comes into view: a move repaints nothing.
-const pictures = new Map();  // name -> {canvas, version, painted}
-const inView = new Set();
-let observer = null;
-
-function watch(box, name) {
-  if (!form.preview || name === form.name) return;
-  let picture = pictures.get(name);
-  if (!picture) {
-    const canvas = document.createElement('canvas');
-    canvas.className = 'picture';
-    picture = { canvas, version: 0, painted: -1 };
-    pictures.set(name, picture);
-  }
-  box.prepend(picture.canvas);
-  if (!observer) {
-    observer = new IntersectionObserver((entries) => {
-      for (const entry of entries) {
-        const seen = entry.target.dataset.name;
-        if (entry.isIntersecting) {
-          inView.add(seen);
-          paint(seen);
-        } else {
-          inView.delete(seen);
-        }
-      }
-    }, { root: $('#workspace') });
-  }
-  observer.observe(box);
+// The part of the form the workspace shows, in form pixels.
+function viewRect() {
+  const workspace = $('#workspace');
+  const surface = $('#surface');
+  const left = (workspace.scrollLeft - surface.offsetLeft) / view.zoom;
+  const top = (workspace.scrollTop - surface.offsetTop) / view.zoom;
+  return {
+    left, top, right: left + workspace.clientWidth / view.zoom, bottom: top + workspace.clientHeight / view.zoom,
+  };
 }
 
-// The pixels the control left alone show what lies under it.
-function keyOut(context, width, height) {
-  const pixels = context.getImageData(0, 0, width, height);
-  const data = pixels.data;
-  for (let i = 0; i < data.length; i += 4)
-    if (data[i] === 1 && data[i + 1] === 254 && data[i + 2] === 3) data[i + 3] = 0;
-  context.putImageData(pixels, 0, 0);
+// Paints what shows of Names (all controls when none are given).
+function paintInView(names = null) {
+  if (!form.preview) return;
+  const rect = viewRect();
+  const components = names ? names.map(get) : [...form.byName.values()];
+  for (const shown of components) {
+    if (!shown || !shown.control || shown.name === form.name) continue;
+    const box = boxes.get(shown.name);
+    if (!box) continue;
+    const component = settled(shown.name);
+    const at = origin(shown);
+    const part = { left: rect.left - at.left, top: rect.top - at.top, right: rect.right - at.left, bottom: rect.bottom - at.top };
+    if (part.right > 0 && part.bottom > 0 && part.left < component.width && part.top < component.height)
+      paintPicture(component.name, component, box, part);
+  }
 }
 
-async function paint(name) {
-  const picture = pictures.get(name);
+let viewTimer = 0;
+export function viewMoved() {
+  if (viewTimer) return;
+  viewTimer = requestAnimationFrame(() => {
+    viewTimer = 0;
+    paintInView();
+  });
+}
+
+// Scrolls the workspace so that the component shows, when it does not.
+export function reveal(name) {
   const component = get(name);
-  if (!picture || !component || picture.painted === picture.version) return;
-  const version = picture.version;
-  picture.painted = version;
-  if (component.width <= 0 || component.height <= 0) {
-    picture.canvas.width = 0;
-    return;
-  }
-  const image = new Image();
-  image.src = withToken(`/api/picture/${encodeURIComponent(name)}.png?version=${version}`);
-  try {
-    await image.decode();
-  } catch {
-    return;
-  }
-  if (picture.version !== version) return;
-  const { canvas } = picture;
-  canvas.width = image.width;
-  canvas.height = image.height;
-  const context = canvas.getContext('2d', { willReadFrequently: true });
-  context.drawImage(image, 0, 0);
-  keyOut(context, canvas.width, canvas.height);
+  if (!component || name === form.name) return;
+  const rect = viewRect();
+  const at = origin(component);
+  const inside = at.left >= rect.left && at.top >= rect.top &&
+    at.left + Math.min(component.width || 28, 200) <= rect.right && at.top + Math.min(component.height || 28, 100) <= rect.bottom;
+  if (inside) return;
+  const workspace = $('#workspace');
+  const surface = $('#surface');
+  workspace.scrollTo(surface.offsetLeft + at.left * view.zoom - 40, surface.offsetTop + at.top * view.zoom - 40);
 }
 
 export function repaint(name) {
-  const picture = pictures.get(name);
-  if (!picture) return;
-  picture.version += 1;
-  if (inView.has(name)) paint(name);
+  if (repaintPicture(name)) paintInView([name]);
 }
 
 function showFace() {
@@ -246,13 +231,13 @@ function patch(what) {
 
 export function update(what) {
   if (what.all) {
-    pictures.clear();
-    inView.clear();
-    if (observer) observer.disconnect();
+    forgetAll();
     showFace();
     rebuild();
+    viewMoved();
   } else if (what.structure) {
     patch(what);
+    paintInView(what.names);
   } else {
     for (const name of what.names) {
       const component = get(name);
@@ -265,13 +250,15 @@ export function update(what) {
     const again = new Set(what.repainted || []);
     // A sized control is painted at its new size.
     for (const name of what.names) {
-      const picture = pictures.get(name);
       const component = get(name);
-      if (picture && component && picture.painted >= 0 &&
-          (picture.canvas.width !== component.width || picture.canvas.height !== component.height))
+      if (component && paintedAtOtherSize(name, component)) {
+        forget(name);
         again.add(name);
+      }
     }
-    for (const name of again) repaint(name);
+    for (const name of again) repaintPicture(name);
+    // Touched ones too: a tile asked for while the page was ahead of the server is asked again.
+    paintInView([...new Set([...again, ...what.names])]);
   }
   showSelection();
 }

@@ -1,43 +1,52 @@
 // The tree of the form: the form, its containers and their children in child order, then the
-// non-visual components. Any component can be selected here, also one hidden under others. A
-// change moves, adds or takes away only the items of what it touched.
-import { form, formComponent, get, children, nonVisual, depth } from './state.js';
+// non-visual components. Any component can be selected here, also one hidden under others.
+// Only the rows in sight are made: the tree of a form of 10,000 components is as quick to show,
+// to scroll and to point at as that of 20.
+import { form, formComponent, get, children, nonVisual } from './state.js';
 import { select, toggle, isSelected, selected } from './selection.js';
+import { reveal } from './surface.js';
 
 const $ = (selector) => document.querySelector(selector);
-const items = new Map();  // name -> <li>
+const kRow = 16;     // the height of a row, in pixels (the style sheet's .tree-item)
+const kIndent = 10;  // a level of nesting
 
-function label(component) {
+let rows = [];            // {name, depth}, in tree order
+let rowOf = new Map();    // name -> its index in rows
+let drawn = '';           // the rows in sight when they were last made, and what was selected
+
+function flatten(component, depth) {
+  rows.push({ name: component.name, depth });
+  const kids = component.name === form.name ? [...children(component.name), ...nonVisual()]
+    : children(component.name);
+  for (const kid of kids) flatten(kid, depth + 1);
+}
+
+function row(entry) {
+  const component = get(entry.name);
   const span = document.createElement('span');
   span.className = 'tree-item';
-  span.dataset.tree = component.name;
-  span.title = `${component.name}: ${component.class}`;
-  const name = document.createElement('b');
-  name.textContent = component.name;
-  const kind = document.createElement('i');
-  kind.textContent = `: ${component.class}`;
-  span.append(name, kind);
+  span.dataset.tree = entry.name;
+  span.dataset.class = `: ${component.class}`;
+  span.title = `${entry.name}: ${component.class}`;
+  span.textContent = entry.name;
+  span.style.top = `${rowOf.get(entry.name) * kRow}px`;
+  span.style.paddingLeft = `${3 + entry.depth * kIndent}px`;
+  span.classList.toggle('selected', isSelected(entry.name));
   return span;
 }
 
-function item(component) {
-  const li = document.createElement('li');
-  li.dataset.item = component.name;
-  li.append(label(component), document.createElement('ul'));
-  items.set(component.name, li);
-  return li;
-}
-
-function listOf(name) {
-  return items.get(name).lastElementChild;
-}
-
-function addTree(component) {
-  const li = item(component);
-  const kids = component.name === form.name ? [...children(component.name), ...nonVisual()]
-    : children(component.name);
-  listOf(component.name).append(...kids.map(addTree));
-  return li;
+// The rows in the pane's sight, and a few beyond.
+function draw() {
+  const pane = $('#tree-pane');
+  const tree = $('#tree');
+  const top = Math.max(0, tree.offsetTop - pane.offsetTop);
+  const first = Math.max(0, Math.floor((pane.scrollTop - top) / kRow) - 10);
+  const last = Math.min(rows.length, Math.ceil((pane.scrollTop - top + pane.clientHeight) / kRow) + 10);
+  const key = `${first}:${last}:${rows.length}:${selected().join(',')}`;
+  if (key === drawn) return;
+  drawn = key;
+  tree.style.height = `${rows.length * kRow}px`;
+  tree.replaceChildren(...rows.slice(first, last).filter((entry) => get(entry.name)).map(row));
 }
 
 function onClick(event) {
@@ -46,65 +55,39 @@ function onClick(event) {
   const name = span.dataset.tree;
   if (event.shiftKey || event.ctrlKey || event.metaKey) toggle(name);
   else select(name === form.name ? [] : [name]);
+  reveal(name);
 }
 
 export function showTree() {
-  items.clear();
-  const root = document.createElement('ul');
-  root.append(addTree(formComponent()));
-  $('#tree').replaceChildren(root);
-  showTreeSelection();
+  rows = [];
+  flatten(formComponent(), 0);
+  rowOf = new Map(rows.map((entry, index) => [entry.name, index]));
+  drawn = '';
+  draw();
 }
 
-// The touched components' items where their parents' children put them, holders first.
-export function patchTree(what) {
-  for (const name of what.removed || []) {
-    const li = items.get(name);
-    if (li) li.remove();
-    items.delete(name);
-  }
-  const touched = what.names.map(get).filter((component) => component && component.name !== form.name);
-  touched.sort((a, b) => depth(a) - depth(b));
-  for (const component of touched) {
-    let li = items.get(component.name);
-    if (!li) li = item(component);
-    const parent = component.control && component.parent !== null ? component.parent : form.name;
-    const list = listOf(parent);
-    const siblings = component.control ? children(parent).map((c) => c.name) : [];
-    const at = siblings.indexOf(component.name);
-    let next = null;
-    for (let i = at + 1; at >= 0 && i < siblings.length && !next; i += 1) {
-      const candidate = items.get(siblings[i]);
-      if (candidate && candidate.parentElement === list) next = candidate;
-    }
-    if (!next && parent === form.name && component.control)
-      next = [...list.children].find((each) => !get(each.dataset.item)?.control) || null;
-    if (li.parentElement !== list || li.nextElementSibling !== next) list.insertBefore(li, next);
-  }
-  showTreeSelection();
+// Components were added, removed, renamed or moved: the rows are laid out again (what is made
+// is still only what is in sight).
+export function patchTree() {
+  showTree();
 }
 
-let shown = [];
+// Down to the first selected row when it is out of sight, never sideways.
 export function showTreeSelection() {
-  for (const span of shown) span.classList.remove('selected');
-  shown = [];
-  for (const name of selected()) {
-    const li = items.get(name);
-    if (!li || !isSelected(name)) continue;
-    li.firstElementChild.classList.add('selected');
-    shown.push(li.firstElementChild);
-  }
-  const first = shown[0];
-  // Down to the selected item, never sideways: the names stay in sight.
-  if (first) {
+  const first = selected().find((name) => rowOf.has(name));
+  if (first !== undefined) {
     const pane = $('#tree-pane');
-    const box = first.getBoundingClientRect();
-    const view = pane.getBoundingClientRect();
-    if (box.top < view.top || box.bottom > view.bottom)
-      pane.scrollTop += box.top - view.top - view.height / 3;
+    const tree = $('#tree');
+    const y = tree.offsetTop - pane.offsetTop + rowOf.get(first) * kRow;
+    if (y < pane.scrollTop || y + kRow > pane.scrollTop + pane.clientHeight)
+      pane.scrollTop = y - pane.clientHeight / 3;
   }
+  drawn = '';
+  draw();
 }
 
 export function startTree() {
   $('#tree').addEventListener('click', onClick);
+  $('#tree-pane').addEventListener('scroll', draw, { passive: true });
+  window.addEventListener('resize', draw);
 }
