@@ -126,11 +126,19 @@ async function keyPress(page) {
 
 // The page view shows the page of the form as it is now, measured.
 async function liveSettled(page) {
-  await page.waitForFunction(async () => {
-    const { pending } = await import('/connection.js');
-    const departures = document.querySelector('#departures');
-    return !pending() && !departures.classList.contains('stale') && departures.dataset.version !== '';
-  }, null, { timeout: 120000, polling: 50 });
+  const end = Date.now() + 120000;
+  while (Date.now() < end) {
+    const done = await page.evaluate(async () => {
+      const { pending } = await import('/connection.js');
+      const { form } = await import('/state.js');
+      const departures = document.querySelector('#departures');
+      return !pending() && !departures.classList.contains('stale') &&
+        departures.dataset.version === String(form.state.version);
+    });
+    if (done) return;
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
+  throw new Error('the page view did not measure the page');
 }
 
 async function key(browser) {

@@ -1,7 +1,7 @@
 // The tree of the form: the form, its containers and their children in child order, then the
 // non-visual components. Any component can be selected here, also one hidden under others.
-// Only the rows in sight are made: the tree of a form of 10,000 components is as quick to show,
-// to scroll and to point at as that of 20.
+// Only the rows in sight are made (of a tree of more than a few hundred): the tree of a form of
+// 10,000 components is as quick to show, to scroll and to point at as that of 20.
 import { form, formComponent, get, children, nonVisual } from './state.js';
 import { select, toggle, isSelected, selected } from './selection.js';
 import { reveal } from './surface.js';
@@ -9,6 +9,7 @@ import { reveal } from './surface.js';
 const $ = (selector) => document.querySelector(selector);
 const kRow = 16;     // the height of a row, in pixels (the style sheet's .tree-item)
 const kIndent = 10;  // a level of nesting
+const kAllRows = 400;  // a tree of up to this many rows is made whole
 
 let rows = [];            // {name, depth}, in tree order
 let rowOf = new Map();    // name -> its index in rows
@@ -40,8 +41,10 @@ function draw() {
   const pane = $('#tree-pane');
   const tree = $('#tree');
   const top = Math.max(0, tree.offsetTop - pane.offsetTop);
-  const first = Math.max(0, Math.floor((pane.scrollTop - top) / kRow) - 10);
-  const last = Math.min(rows.length, Math.ceil((pane.scrollTop - top + pane.clientHeight) / kRow) + 10);
+  const whole = rows.length <= kAllRows;
+  const first = whole ? 0 : Math.max(0, Math.floor((pane.scrollTop - top) / kRow) - 10);
+  const last = whole ? rows.length
+    : Math.min(rows.length, Math.ceil((pane.scrollTop - top + pane.clientHeight) / kRow) + 10);
   const key = `${first}:${last}:${rows.length}:${selected().join(',')}`;
   if (key === drawn) return;
   drawn = key;
