@@ -16,132 +16,27 @@ using wb::TPublishedClass;
 
 namespace {
 
-// The writer's rules for one object, line for line: FormWriter writes the whole form, and the
-// designer's tests hold the two to the same bytes.
-class TOwnWriter {
-public:
-    explicit TOwnWriter(std::string& text) : FText(text) {}
+// A form's text encoding is its own (a page declaring UTF-8 makes it UTF-8): the objects of one
+// form are written in it.
+wb::TFormTextEncoding EncodingOf(const TComponent& component) {
+    const TComponent* root = &component;
+    while (root->Owner() != nullptr && dynamic_cast<const wb::TForm*>(root) == nullptr)
+        root = root->Owner();
+    const auto* form = dynamic_cast<const wb::TForm*>(root);
+    return form != nullptr ? wb::FormEncoding(*form) : wb::TFormTextEncoding::Latin1;
+}
 
-    void Object(const TComponent& component, int depth) {
-        const TPublishedClass& componentClass = ClassOf(component);
-        Indent(depth);
-        FText += "object ";
-        FText += component.Name();
-        FText += ": ";
-        FText += ClassName(component, componentClass);
-        FText += '\n';
-        Properties(component, component, componentClass, "", depth + 1);
-    }
-
-private:
-    static const TPublishedClass& ClassOf(const TComponent& component) {
-        const TPublishedClass* found = wb::PublishedClassOf(component);
-        // The root is a form of any class, a user's form class included.
-        if (dynamic_cast<const wb::TForm*>(&component) != nullptr)
-            return found != nullptr ? *found : *wb::FindPublishedClass("TForm");
-        if (component.Name().empty())
-            throw wb::Exception("a " + component.ClassName() + " has no name; a form file needs one");
-        if (found == nullptr || found->Factory() == nullptr)
-            throw wb::Exception(component.Name() + ": class " + component.ClassName() +
-                                " is not registered for form files");
-        return *found;
-    }
-
-    static std::string ClassName(const TComponent& component, const TPublishedClass& found) {
-        if (const auto* form = dynamic_cast<const wb::TForm*>(&component))
-            return form->FormClassName().empty() ? form->ClassName() : form->FormClassName();
-        return found.Name();
-    }
-
-    void Properties(const TComponent& component, const TPersistent& object,
-                    const TPublishedClass& objectClass, const std::string& prefix, int depth) {
-        for (const TPropertyInfo* property : objectClass.Properties())
-            Property(component, object, *property, prefix + property->Name, depth);
-    }
-
-    void Property(const TComponent& component, const TPersistent& object,
-                  const TPropertyInfo& property, const std::string& name, int depth) {
-        std::string value;
-        switch (property.Kind) {
-            case TPropertyKind::Integer:
-                value = std::to_string(property.StoredOrdinal(object));
-                break;
-            case TPropertyKind::Boolean:
-                value = property.StoredOrdinal(object) != 0 ? "True" : "False";
-                break;
-            case TPropertyKind::Enumeration:
-                value = EnumerationName(component, property, name, property.StoredOrdinal(object));
-                break;
-            case TPropertyKind::Color:
-                value = wb::ColorToString(static_cast<wb::TColor>(property.StoredOrdinal(object)));
-                break;
-            case TPropertyKind::String:
-                value = wb::QuoteFormString(property.GetString(object));
-                break;
-            case TPropertyKind::Strings:
-                Lines(property.GetStrings(object), name, depth);
-                return;
-            case TPropertyKind::Object:
-                Nested(component, property.GetObject(object), name, depth);
-                return;
-            case TPropertyKind::Event:
-                if (!property.GetEvent(object)) return;
-                value = HandlerName(component, property.GetEvent(object), name);
-                break;
-        }
-        Indent(depth);
-        FText += name;
-        FText += " = ";
-        FText += value;
-        FText += '\n';
-    }
-
-    static std::string EnumerationName(const TComponent& component, const TPropertyInfo& property,
-                                       const std::string& name, int64_t ordinal) {
-        if (ordinal < 0 || static_cast<size_t>(ordinal) >= property.ValueNames.size())
-            throw wb::Exception(component.Name() + ": " + name + " has no value named " +
-                                std::to_string(ordinal));
-        return property.ValueNames[static_cast<size_t>(ordinal)];
-    }
-
-    static std::string HandlerName(const TComponent& component, const wb::TNotifyEvent& event,
-                                   const std::string& name) {
-        const auto* binding = event.target<wb::TNamedHandler>();
-        if (binding == nullptr)
-            throw wb::Exception(component.Name() + ": the handler of " + name +
-                                " has no name; assign a TNamedHandler to store it");
-        return binding->Name;
-    }
-
-    void Nested(const TComponent& component, const TPersistent& nested, const std::string& name,
+void WriteBlock(std::string& text, const TComponent& component, wb::TFormTextEncoding encoding,
                 int depth) {
-        const TPublishedClass* nestedClass = wb::PublishedClassOf(nested);
-        if (nestedClass == nullptr)
-            throw wb::Exception(component.Name() + ": the class " + nested.ClassName() + " of " +
-                                name + " is not registered for form files");
-        Properties(component, nested, *nestedClass, name + ".", depth);
+    const std::string head = wb::WriteObjectHead(component, encoding);
+    for (size_t at = 0; at < head.size();) {
+        const size_t end = head.find('\n', at) + 1;
+        text.append(static_cast<size_t>(2 * depth), ' ');
+        text.append(head, at, end - at);
+        at = end;
     }
-
-    void Lines(const wb::TStrings& lines, const std::string& name, int depth) {
-        Indent(depth);
-        FText += name;
-        FText += ".Strings = (";
-        for (const auto& line : lines) {
-            FText += '\n';
-            Indent(depth + 1);
-            FText += wb::QuoteFormString(line);
-        }
-        FText += ")\n";
-    }
-
-    void Indent(int depth) { FText.append(static_cast<size_t>(2 * depth), ' '); }
-
-    std::string& FText;
-};
-
-void WriteBlock(std::string& text, const TComponent& component, int depth) {
-    TOwnWriter(text).Object(component, depth);
-    for (const TComponent* child : TextChildren(component)) WriteBlock(text, *child, depth + 1);
+    for (const TComponent* child : TextChildren(component))
+        WriteBlock(text, *child, encoding, depth + 1);
     text.append(static_cast<size_t>(2 * depth), ' ');
     text += "end\n";
 }
@@ -172,14 +67,12 @@ void CopyProperty(const TPersistent& from, TPersistent& to, const TPropertyInfo&
 }  // namespace
 
 std::string OwnText(const TComponent& Component) {
-    std::string text;
-    TOwnWriter(text).Object(Component, 0);
-    return text;
+    return wb::WriteObjectHead(Component, EncodingOf(Component));
 }
 
 std::string BlockText(const TComponent& Component) {
     std::string text;
-    WriteBlock(text, Component, 0);
+    WriteBlock(text, Component, EncodingOf(Component), 0);
     return text;
 }
 
