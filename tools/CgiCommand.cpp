@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AnswerCache.h"
 #include "Command.h"
 #include "wbforms/cgi/WbCGI.h"
 #include "wbforms/cgi/WbFormCache.h"
@@ -116,39 +117,60 @@ std::string FormFileOf(const TArguments& Arguments, const wb::TWbCGIRequest& Req
     return mapped;
 }
 
-void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CGI,
-            const wb::TWbCGIRequest& Request) {
+// The page of the request's form, refilled from its form variables, and its content type:
+// the page's character set goes out with it, also for a part of a page.
+TKeptAnswer MakeAnswer(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI) {
+    wb::WbRefillForm(File.Form(), CGI);
+    auto& component = ChooseComponent<wb::TWbVisibleComponent>(File, Component);
+    TKeptAnswer answer;
+    try {
+        answer.Page = component.put();
+    } catch (const wb::Exception& e) {
+        throw wb::Exception(File.FileName() + ": " + component.Name() + ": " + e.Message());
+    }
+    for (const wb::TControl* at = &component; at != nullptr; at = at->Parent())
+        if (const auto* page = dynamic_cast<const wb::TWbPage*>(at); page && !page->Charset().empty()) {
+            answer.ContentType = "text/html; charset=" + page->Charset();
+            break;
+        }
+    return answer;
+}
+
+void Send(wb::TWbCGI& CGI, const TKeptAnswer& Answer) {
+    if (!Answer.ContentType.empty()) CGI.SetContentType(Answer.ContentType);
+    CGI.Send(Answer.Page);
+}
+
+void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, TAnswerCache& Answers,
+            wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
     if (!CGI.BodyError().empty()) throw wb::EWbBadRequest(CGI.BodyError());
     // A form of its own for every request, so that nothing of one request shows in the next.
     const std::string formFile = FormFileOf(Arguments, Request);
-    const wb::TFormFile file = Arguments.Reload
-                                   ? wb::TFormFile::Load(formFile, CommandReadOptions())
-                                   : Forms.Load(formFile);
-    wb::WbRefillForm(file.Form(), CGI);
-    auto& component = ChooseComponent<wb::TWbVisibleComponent>(file, Arguments.Component);
-    std::string html;
-    try {
-        html = component.put();
-    } catch (const wb::Exception& e) {
-        throw wb::Exception(file.FileName() + ": " + component.Name() + ": " + e.Message());
+    if (Arguments.Reload) {
+        const auto file = wb::TFormFile::Load(formFile, CommandReadOptions());
+        Send(CGI, MakeAnswer(file, Arguments.Component, CGI));
+        return;
     }
-    // The page's character set goes out with the answer, also for a part of a page.
-    for (const wb::TControl* at = &component; at != nullptr; at = at->Parent())
-        if (const auto* page = dynamic_cast<const wb::TWbPage*>(at); page && !page->Charset().empty()) {
-            CGI.SetContentType("text/html; charset=" + page->Charset());
-            break;
-        }
-    CGI.Send(html);
+    const uint64_t reading = Forms.Reading(formFile);
+    const std::string key = TAnswerCache::KeyOf(formFile, Arguments.Component, CGI.FormVars());
+    if (const TKeptAnswer* kept = Answers.Find(key, reading)) {
+        Send(CGI, *kept);
+        return;
+    }
+    const TKeptAnswer made = MakeAnswer(Forms.Load(formFile), Arguments.Component, CGI);
+    Send(CGI, made);
+    Answers.Keep(key, reading, made);
 }
 
 int Run(const std::vector<std::string>& args) {
     const TArguments parsed = ParseArguments(args);
     wb::WbMiscToolsStart();
     wb::TWbFormCache forms(CommandReadOptions());
+    TAnswerCache answers;
     return wb::WbServeRequests(
         "wbforms",
-        [&parsed, &forms](wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
-            Answer(parsed, forms, CGI, Request);
+        [&parsed, &forms, &answers](wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
+            Answer(parsed, forms, answers, CGI, Request);
         },
         parsed.Serve);
 }

@@ -26,11 +26,14 @@ class TWriter {
 public:
     explicit TWriter(TFormTextEncoding encoding) : FEncoding(encoding) {}
     std::string Write(const TForm& form);
+    std::string WriteHead(const TComponent& component);
 
 private:
     void WriteObject(const TComponent& component, const std::string& className,
                      const TPublishedClass& componentClass,
                      const std::vector<const TComponent*>& children, int depth);
+    void WriteObjectLine(const TComponent& component, const std::string& className,
+                         const TPublishedClass& componentClass, int depth);
     void WriteProperties(const TComponent& component, const TPersistent& object,
                          const TPublishedClass& objectClass, const std::string& prefix, int depth);
     void WriteProperty(const TComponent& component, const TPersistent& object,
@@ -69,19 +72,53 @@ std::vector<const TComponent*> ChildControls(const TComponent& component) {
     return children;
 }
 
-std::string TWriter::Write(const TForm& form) {
+// The form is of any class, a user's form class included.
+const TPublishedClass& FormClass(const TForm& form) {
     const TPublishedClass* formClass = PublishedClassOf(form);
-    if (formClass == nullptr) formClass = FindPublishedClass("TForm");
-    std::string className = form.FormClassName();
-    if (className.empty()) className = form.ClassName();
+    return formClass != nullptr ? *formClass : *FindPublishedClass("TForm");
+}
+
+std::string FormClassName(const TForm& form) {
+    return form.FormClassName().empty() ? form.ClassName() : form.FormClassName();
+}
+
+const TPublishedClass& ChildClass(const TComponent& child) {
+    const TPublishedClass* childClass = PublishedClassOf(child);
+    if (child.Name().empty())
+        throw Exception("a " + child.ClassName() + " has no name; a form file needs one");
+    if (childClass == nullptr || childClass->Factory() == nullptr)
+        throw Exception(child.Name() + ": class " + child.ClassName() +
+                        " is not registered for form files");
+    return *childClass;
+}
+
+std::string TWriter::Write(const TForm& form) {
     if (form.ByteOrderMark()) FText += kByteOrderMark;
-    WriteObject(form, className, *formClass, FormChildren(form), 0);
+    WriteObject(form, FormClassName(form), FormClass(form), FormChildren(form), 0);
+    return std::move(FText);
+}
+
+std::string TWriter::WriteHead(const TComponent& component) {
+    if (const auto* form = dynamic_cast<const TForm*>(&component)) {
+        WriteObjectLine(*form, FormClassName(*form), FormClass(*form), 0);
+    } else {
+        const TPublishedClass& componentClass = ChildClass(component);
+        WriteObjectLine(component, componentClass.Name(), componentClass, 0);
+    }
     return std::move(FText);
 }
 
 void TWriter::WriteObject(const TComponent& component, const std::string& className,
                           const TPublishedClass& componentClass,
                           const std::vector<const TComponent*>& children, int depth) {
+    WriteObjectLine(component, className, componentClass, depth);
+    for (const TComponent* child : children) WriteChild(*child, depth + 1);
+    Indent(depth);
+    FText += "end\n";
+}
+
+void TWriter::WriteObjectLine(const TComponent& component, const std::string& className,
+                              const TPublishedClass& componentClass, int depth) {
     Indent(depth);
     FText += "object ";
     FText += component.Name();
@@ -89,19 +126,11 @@ void TWriter::WriteObject(const TComponent& component, const std::string& classN
     FText += className;
     FText += '\n';
     WriteProperties(component, component, componentClass, "", depth + 1);
-    for (const TComponent* child : children) WriteChild(*child, depth + 1);
-    Indent(depth);
-    FText += "end\n";
 }
 
 void TWriter::WriteChild(const TComponent& child, int depth) {
-    const TPublishedClass* childClass = PublishedClassOf(child);
-    if (child.Name().empty())
-        throw Exception("a " + child.ClassName() + " has no name; a form file needs one");
-    if (childClass == nullptr || childClass->Factory() == nullptr)
-        throw Exception(child.Name() + ": class " + child.ClassName() +
-                        " is not registered for form files");
-    WriteObject(child, childClass->Name(), *childClass, ChildControls(child), depth);
+    const TPublishedClass& childClass = ChildClass(child);
+    WriteObject(child, childClass.Name(), childClass, ChildControls(child), depth);
 }
 
 void TWriter::WriteProperties(const TComponent& component, const TPersistent& object,
@@ -233,5 +262,9 @@ std::string QuoteFormString(const std::string& Text, TFormTextEncoding Encoding)
 }
 
 std::string WriteForm(const TForm& Form) { return TWriter(FormEncoding(Form)).Write(Form); }
+
+std::string WriteObjectHead(const TComponent& Component, TFormTextEncoding Encoding) {
+    return TWriter(Encoding).WriteHead(Component);
+}
 
 }  // namespace wb

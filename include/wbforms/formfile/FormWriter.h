@@ -23,6 +23,12 @@ namespace wb {
 // that is not UTF-8.
 std::string WriteForm(const TForm& Form);
 
+// One object as WriteForm writes it, apart from the rest of its form: its "object NAME: CLASS"
+// line and its property lines, at depth 0, without the objects inside it and without its "end";
+// Encoding is its form's (FormEncoding). What a program that edits a few objects of a large form
+// writes, so that it never writes the whole form. Raises Exception as WriteForm does.
+std::string WriteObjectHead(const TComponent& Component, TFormTextEncoding Encoding);
+
 // The encoding WriteForm writes Form's text in.
 TFormTextEncoding FormEncoding(const TForm& Form);
 
