@@ -172,14 +172,6 @@ void SyncDirectory(const std::string& fileName) {
 
 }  // namespace
 
-bool SameText(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    // Names are mostly written as they were declared: bytes are folded only where they differ.
-    for (size_t i = 0; i < A.size(); ++i)
-        if (A[i] != B[i] && LowerAscii(A[i]) != LowerAscii(B[i])) return false;
-    return true;
-}
-
 // Eight bytes at a time, each with the bit that tells a letter's case set: two texts that are
 // the same text hash alike (other bytes may meet, which costs a comparison, not a wrong answer).
 size_t TextHash(std::string_view Text) {

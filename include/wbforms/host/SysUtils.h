@@ -7,8 +7,18 @@
 namespace wb {
 
 // The two texts are equal when ASCII letters are compared without regard to case (names of
-// components, classes, properties and colours compare this way).
-bool SameText(std::string_view A, std::string_view B);
+// components, classes, properties and colours compare this way). Inline: a form file's every
+// line compares a few names, mostly of other lengths or differing in their first byte.
+inline bool SameText(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) return false;
+    for (size_t i = 0; i < A.size(); ++i) {
+        if (A[i] == B[i]) continue;
+        // Bytes that differ in the case bit alone are one letter when that is a letter.
+        const char lower = static_cast<char>(A[i] | 0x20);
+        if (lower != (B[i] | 0x20) || lower < 'a' || lower > 'z') return false;
+    }
+    return true;
+}
 
 // A hash of Text that ignores the case of ASCII letters: texts that are the same text hash alike.
 size_t TextHash(std::string_view Text);
