@@ -167,11 +167,10 @@ void TFormLexer::ReadSymbol() {
     Skip(1);
 }
 
+// Not copied: most identifiers are names that are looked up, and Spelling() shows them.
 void TFormLexer::ReadIdentifier() {
-    const size_t length = RunLength(FText, FOffset, ContinuesIdentifier);
     FCurrent.Kind = TFormTokenKind::Identifier;
-    FCurrent.Text.assign(FText.data() + FOffset, length);
-    Skip(length);
+    Skip(RunLength(FText, FOffset, ContinuesIdentifier));
 }
 
 void TFormLexer::ReadInteger() {

@@ -25,7 +25,7 @@ TFormTextEncoding FormTextEncoding(std::string_view Text);
 
 enum class TFormTokenKind : uint8_t {
     EndOfFile,
-    Identifier,  // Text holds it as written
+    Identifier,  // Spelling() gives it as written; Text stays empty
     Integer,     // Integer holds the value, already checked to be a 32-bit integer
     String,      // Text holds the bytes of one run of quoted parts and #NNN codes
     Symbol,      // Symbol holds one of = : . ( ) [ ] , +
@@ -62,8 +62,7 @@ public:
     // The current token is an identifier equal to Keyword, compared without regard to case.
     // Inline, so that the reader's several keyword checks per line cost a length comparison.
     bool IsKeyword(std::string_view Keyword) const {
-        return FCurrent.Kind == TFormTokenKind::Identifier &&
-               FCurrent.Text.size() == Keyword.size() && SameText(FCurrent.Text, Keyword);
+        return FCurrent.Kind == TFormTokenKind::Identifier && SameText(Spelling(), Keyword);
     }
 
     const std::string& FileName() const { return FFileName; }

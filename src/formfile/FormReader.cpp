@@ -244,7 +244,7 @@ THeader TReader::ReadHeader() {
     THeader header;
     header.Position = FLexer.Current().Position;
     if (FLexer.IsKeyword("inherited") || FLexer.IsKeyword("inline"))
-        Error(header.Position, "'" + FLexer.Current().Text + "' objects are not supported");
+        Error(header.Position, "'" + std::string(FLexer.Spelling()) + "' objects are not supported");
     if (!FLexer.IsKeyword("object")) Error(header.Position, "expected 'object'");
     FLexer.Next();
     header.NamePosition = FLexer.Current().Position;
@@ -515,7 +515,7 @@ void TReader::ReadValue(TValue& value) {
             return;
         case TFormTokenKind::Identifier:
             value.Kind = TValueKind::Identifier;
-            value.Text = token.Text;
+            value.Text = FLexer.Spelling();
             FLexer.Next();
             return;
         case TFormTokenKind::String:
