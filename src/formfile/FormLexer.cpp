@@ -144,21 +144,15 @@ void TFormLexer::Next() {
     FCurrent.Position = Here();
     FTokenStart = FOffset;
     if (AtEnd()) return;
-    switch (ClassOf(Peek())) {
-        case TByteClass::Letter:
-            return ReadIdentifier();
-        case TByteClass::Digit:
-        case TByteClass::Minus:
-            return ReadInteger();
-        case TByteClass::Dollar:
-            return ReadHexadecimal();
-        case TByteClass::Quote:
-            return ReadString();
-        case TByteClass::Symbol:
-            return ReadSymbol();
-        default:
-            Error(FCurrent.Position, "unexpected character " + Describe(Peek()));
-    }
+    // Tested in the order of their frequency, as branches whose pattern the processor learns
+    // (a name, '=', a value, again), where a jump through a table was the lexer's costliest step.
+    const TByteClass kind = ClassOf(Peek());
+    if (kind == TByteClass::Letter) return ReadIdentifier();
+    if (kind == TByteClass::Symbol) return ReadSymbol();
+    if (kind == TByteClass::Digit || kind == TByteClass::Minus) return ReadInteger();
+    if (kind == TByteClass::Quote) return ReadString();
+    if (kind == TByteClass::Dollar) return ReadHexadecimal();
+    Error(FCurrent.Position, "unexpected character " + Describe(Peek()));
 }
 
 void TFormLexer::ReadSymbol() {
