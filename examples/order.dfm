@@ -41,7 +41,7 @@ object OrderForm: TOrderForm
           Top = 0
           Width = 45
           Height = 50
-          Link = 'index.html'
+          Link = '/'
           AltText = 'Home'
         end
         object HelpArea: TWbImageMap
@@ -49,7 +49,7 @@ object OrderForm: TOrderForm
           Top = 0
           Width = 45
           Height = 50
-          Link = 'help.html'
+          Link = '/help.html'
           AltText = 'Help'
         end
       end
@@ -277,7 +277,7 @@ object OrderForm: TOrderForm
           Top = 250
           Width = 190
           Height = 40
-          Link = 'help.html'
+          Link = '/help.html'
           Text.Strings = (
             'Questions? Ask us')
         end

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds what the demo runs (the wbforms command, the example programs
-# and the logo they show; no tests, no benchmarks), renders the example pages (one built in C++,
-# one from the form file examples/order.dfm), then serves the example programs and form files
-# with lighttpd on 127.0.0.1 in the foreground until Ctrl-C:
+# and the logo they show; no tests, no benchmarks), then serves the example programs and form
+# files with lighttpd on 127.0.0.1 in the foreground until Ctrl-C, with the example pages
+# rendered as files beside them (scripts/serve.sh):
 #     scripts/demo.sh [PORT]        (PORT from the environment, or 8080)
 # It builds in build/ (BUILD=DIR for another); scripts/build.sh builds everything there.
 set -euo pipefail
@@ -23,16 +23,5 @@ cmake -S . -B "$build" -G Ninja >/dev/null
 step "Building ${targets[*]} (the first time takes a few minutes)"
 cmake --build "$build" --target "${targets[@]}"
 
-step "Rendering the example pages into $build/demo/"
-out=$build/demo
-mkdir -p "$out/images"
-"$build/examples/nested_panels" "$out/nested_panels.html"
-"$build/tools/wbforms" render examples/order.dfm >"$out/order.html"
-cp "$build/examples/images/logo.gif" "$out/images/logo.gif"
-"$build/tools/wbforms" preview examples/order.dfm -o "$out/order-preview.png" 2>/dev/null
-echo "    The page built in C++:                    $(pwd)/$out/nested_panels.html"
-echo "    The page of examples/order.dfm:           $(pwd)/$out/order.html"
-echo "    Its design-time preview:                  $(pwd)/$out/order-preview.png"
-
-step "Starting lighttpd (scripts/serve.sh)"
+step "Rendering the example pages and starting lighttpd (scripts/serve.sh)"
 BUILD=$build exec scripts/serve.sh "$@"

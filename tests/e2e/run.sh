@@ -13,41 +13,13 @@ if [[ ! -d tests/e2e/node_modules/playwright-core ]]; then
   (cd tests/e2e && timeout 300 npm ci --no-audit --no-fund --loglevel=error)
 fi
 
+source tests/support/lighttpd.sh
 run=$(mktemp -d /tmp/wbforms-e2e.XXXXXX)
-server=
-stop_server() {
-  if [[ -n $server ]] && kill -0 "$server" 2>/dev/null; then
-    kill -TERM "$server"
-    for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  server=
-}
 trap 'stop_server; rm -rf "$run"' EXIT
 
-# A loopback port that nobody listens on.
-free_port() {
-  local port
-  for _ in $(seq 100); do
-    port=$((20000 + RANDOM % 30000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  echo "no free port found" >&2
-  return 1
-}
 port=$(free_port)
 BUILD=$build WBFORMS_RUN=$run/server WBFORMS_ERRORLOG=$run/error.log \
-  scripts/serve.sh "$port" >"$run/serve.out" 2>&1 &
-server=$!
-for _ in $(seq 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-  if ! kill -0 "$server" 2>/dev/null; then cat "$run/serve.out" >&2; exit 1; fi
-  sleep 0.1
-done
+  start_server "$port" "$run/serve.out" scripts/serve.sh "$port"
 
 status=0
 WBFORMS_BASE_URL="http://127.0.0.1:$port" timeout 240 \

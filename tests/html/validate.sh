@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that the example pages are valid HTML 3.2 but for the components' own findings (see
+# Checks that the example pages and the demo server's own pages are valid HTML 3.2 but for the components' own findings (see
 # check-html32.sh), and that the check does catch a fault in a page's own texts:
 #     tests/html/validate.sh WBFORMS NESTED_PANELS ORDER_FORM EXAMPLES_DIR
 set -uo pipefail
@@ -34,6 +34,8 @@ render "$work/welcome.html" "$wbforms" render "$examples/welcome.dfm"
 "$nested_panels" "$work/nested_panels.html" || fail "nested_panels"
 "$order_form" "$examples/order.dfm" "$work/order_form.html" || fail "order_form"
 for page in order upload welcome nested_panels order_form; do expect_valid "$work/$page.html"; done
+# The demo server's own pages, beside the examples.
+for page in index help; do expect_valid "$examples/../server/$page.html"; done
 
 # A page with every finding of the components' own mark-up (a coloured container, a text, an
 # input form with a hidden field, a submit button with an image, then one with a value), and a
