@@ -1,21 +1,23 @@
 // Loading form files: a form of 20 components (a typical page) and of 1,000, and loading plus
-// rendering the page of 20, as a CGI program does on every request. BM_LoadVsRead sets the cost
-// of loading a form file beside the cost of reading its bytes, in interleaved rounds (median,
-// lowest and highest round).
+// rendering the page of 20, as a CGI program does on every request. BM_LoadVsRead and
+// BM_OrderVsRead set the cost of loading a form file beside the cost of reading its bytes with
+// one read(), in interleaved rounds (median, lowest and highest round):
+//     build/bench/formfile_bench --benchmark_filter=VsRead
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ThreadTime.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/core/WbPanel.h"
+#include "wbforms/formfile/FormFile.h"
 #include "wbforms/formfile/FormReader.h"
 #include "wbforms/formfile/FormWriter.h"
 
@@ -71,7 +73,8 @@ void BM_LoadAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndRender)->Arg(20)->Unit(benchmark::kMicrosecond);
 
-std::string ReadBytes(const std::string& path) {
+// The bytes of a file read with fread in 64 KB pieces, as a reader that does not ask the size does.
+std::string FreadBytes(const std::string& path) {
     std::string bytes;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return bytes;
@@ -82,10 +85,70 @@ std::string ReadBytes(const std::string& path) {
     return bytes;
 }
 
-using wbforms_bench::NsPerCall;
-using wbforms_bench::ThreadNs;
+// The least that getting a file's bytes as a string costs: open, its size, a string of that
+// size, one read(), close.
+std::string ReadOnce(const std::string& path) {
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return bytes;
+    struct stat status{};
+    if (fstat(fd, &status) == 0) {
+        bytes.resize(static_cast<size_t>(status.st_size));
+        const ssize_t got = read(fd, bytes.data(), bytes.size());
+        bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+    }
+    close(fd);
+    return bytes;
+}
 
-// Loading the form from its file (reading plus parsing) against reading the file's bytes.
+using wbforms_bench::NsPerCall;
+
+struct Spread {
+    std::vector<double> values;
+    void Report(benchmark::State& state, const std::string& name) {
+        std::sort(values.begin(), values.end());
+        state.counters[name] = values[values.size() / 2];
+        state.counters[name + "_low"] = values.front();
+        state.counters[name + "_high"] = values.back();
+    }
+};
+
+// Loading a form file (TFormFile::Load: reading, parsing, making the components, and destroying
+// them again) against reading its bytes with one read(), and against reading them with fread
+// in 64 KB pieces, in interleaved rounds: the median and the lowest and highest round.
+void LoadVsRead(benchmark::State& state, const std::string& path) {
+    const wb::TFormReadOptions options = IgnoringEvents();
+    const size_t bytes = ReadOnce(path).size();
+    if (bytes == 0 || bytes != wb::ReadFormFileText(path).size()) {
+        state.SkipWithError(("cannot read " + path).c_str());
+        return;
+    }
+    Spread vsRead;
+    Spread vsFread;
+    Spread readUs;
+    Spread loadUs;
+    for (auto _ : state) {
+        for (int round = 0; round < 7; ++round) {
+            const double read = NsPerCall([&] { benchmark::DoNotOptimize(ReadOnce(path)); });
+            const double fread = NsPerCall([&] { benchmark::DoNotOptimize(FreadBytes(path)); });
+            const double load = NsPerCall([&] {
+                const wb::TFormFile file = wb::TFormFile::Load(path, options);
+                benchmark::DoNotOptimize(&file.Form());
+            });
+            vsRead.values.push_back(load / read);
+            vsFread.values.push_back(load / fread);
+            readUs.values.push_back(read / 1e3);
+            loadUs.values.push_back(load / 1e3);
+        }
+    }
+    vsRead.Report(state, "load_vs_read");
+    vsFread.Report(state, "load_vs_fread");
+    readUs.Report(state, "read_us");
+    loadUs.Report(state, "load_us");
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// The generated form of Count components, written to a temporary file.
 void BM_LoadVsRead(benchmark::State& state) {
     const std::string path = "/tmp/wbforms_bench_" + std::to_string(getpid()) + ".dfm";
     {
@@ -94,25 +157,14 @@ void BM_LoadVsRead(benchmark::State& state) {
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
-    const wb::TFormReadOptions options = IgnoringEvents();
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        for (int round = 0; round < 5; ++round) {
-            const double read = NsPerCall([&] { benchmark::DoNotOptimize(ReadBytes(path)); });
-            const double load = NsPerCall([&] {
-                auto form = wb::ReadForm(ReadBytes(path), path, options);
-                benchmark::DoNotOptimize(form.get());
-            });
-            ratios.push_back(load / read);
-        }
-    }
+    LoadVsRead(state, path);
     std::remove(path.c_str());
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["load_vs_read"] = ratios[ratios.size() / 2];
-    state.counters["load_vs_read_low"] = ratios.front();
-    state.counters["load_vs_read_high"] = ratios.back();
 }
 BENCHMARK(BM_LoadVsRead)->Arg(20)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// examples/order.dfm: a real page of some 30 components of many classes.
+void BM_OrderVsRead(benchmark::State& state) { LoadVsRead(state, WBFORMS_EXAMPLES "/order.dfm"); }
+BENCHMARK(BM_OrderVsRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WriteForm(benchmark::State& state) {
     const auto form =

@@ -14,8 +14,14 @@
 //   per child shrinks as it grows (its rows and columns are shared by more children), so that
 //   per byte it costs more even where the work per child stays the same; per_byte_vs_100_in_turn
 //   takes eight pages of 100 rendered in turn instead, which the processor cannot learn by heart;
+// - BM_LargePageGrowth: the cost per output byte of a page of 10,000 children against that of
+//   a page of 1,000 of the same layout, both large enough that the processor learns neither by
+//   heart: what is left is what the larger page's size itself costs (its children no longer
+//   fit in the cache);
 // - BM_SmallPageInTurn: the cost per byte of eight different small pages rendered in turn
 //   against one of them rendered over and over.
+//
+//     build/bench/render_bench --benchmark_filter='Growth'
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -280,6 +286,36 @@ void BM_CostPerByteGrowth(benchmark::State& state) {
     Report(state, "append_per_byte_vs_100", appendGrowth);
 }
 
+// The cost per output byte of a page of Arg children over that of a page of 1,000 of the same
+// layout, rendered in the same rounds, and the same of appending their outputs.
+template <void (*Layout)(Page&, int, unsigned)>
+void BM_LargePageGrowth(benchmark::State& state) {
+    Page small;
+    Layout(small, 1000, kSeed);
+    Page large;
+    Layout(large, static_cast<int>(state.range(0)), kSeed);
+    const std::string smallHtml = small.page->put();
+    const std::string largeHtml = large.page->put();
+    const auto smallPieces = Pieces(smallHtml);
+    const auto largePieces = Pieces(largeHtml);
+    const double smallBytes = static_cast<double>(smallHtml.size());
+    const double largeBytes = static_cast<double>(largeHtml.size());
+    Spread growth;
+    Spread appendGrowth;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const double a = NsPerCall([&] { benchmark::DoNotOptimize(small.page->put()); });
+            const double b = NsPerCall([&] { benchmark::DoNotOptimize(large.page->put()); });
+            growth.values.push_back((b / largeBytes) / (a / smallBytes));
+            const double c = AppendNs(smallHtml, smallPieces);
+            const double d = AppendNs(largeHtml, largePieces);
+            appendGrowth.values.push_back((d / largeBytes) / (c / smallBytes));
+        }
+    }
+    Report(state, "per_byte_vs_1000", growth);
+    Report(state, "append_per_byte_vs_1000", appendGrowth);
+}
+
 // A small page rendered over and over against eight such pages of other seeds rendered in turn
 // (together still well inside the cache): one page's branches, some 50,000, the processor learns
 // by heart and then runs faster than any page it has not just seen, which makes small pages
@@ -320,6 +356,8 @@ BENCHMARK_TEMPLATE(BM_Render, RandomLayout)->Arg(100)->Arg(1000)->Arg(10000)->It
 BENCHMARK_TEMPLATE(BM_Render, DiagonalLayout)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CostPerByteGrowth, GridLayout)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_CostPerByteGrowth, RandomLayout)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LargePageGrowth, GridLayout)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LargePageGrowth, RandomLayout)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SmallPageInTurn, GridLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SmallPageInTurn, RandomLayout)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiagonalOnce)->Arg(3000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

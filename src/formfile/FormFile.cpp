@@ -1,5 +1,6 @@
 #include "wbforms/formfile/FormFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "wbforms/host/SysUtils.h"
 
@@ -15,7 +18,19 @@ namespace wb {
 
 namespace {
 
-using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+// What a read() asks for beyond a regular file's size.
+constexpr size_t kPiece = 65536;
+
+// An open file, closed when it goes.
+struct TDescriptor {
+    explicit TDescriptor(int fd) : Fd(fd) {}
+    ~TDescriptor() {
+        if (Fd >= 0) close(Fd);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Fd;
+};
 
 [[noreturn]] void FileError(const std::string& fileName, const char* doing) {
     throw EInOutError(fileName + ": cannot " + doing + ": " + std::strerror(errno));
@@ -27,29 +42,36 @@ using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 }
 
 // The size of a regular file, known before reading it; nothing for any other input.
-std::optional<uint64_t> RegularFileSize(std::FILE* file) {
+std::optional<uint64_t> RegularFileSize(int fd) {
     struct stat status{};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     return static_cast<uint64_t>(status.st_size);
 }
 
 }  // namespace
 
+// The bytes go from the file straight into the string: a regular file's in one read() of its
+// size and one byte more, whose shortness says the end was reached; other input, or a file
+// that grew meanwhile, until read() gives nothing, the string growing by at least 64 KB.
 std::string ReadFormFileText(const std::string& FileName, uint64_t Limit) {
-    TFile file(std::fopen(FileName.c_str(), "rb"), &std::fclose);
-    if (!file) FileError(FileName, "open");
-    const std::optional<uint64_t> size = RegularFileSize(file.get());
+    const TDescriptor file(open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Fd < 0) FileError(FileName, "open");
+    const std::optional<uint64_t> size = RegularFileSize(file.Fd);
     if (size && *size > Limit) TooLarge(FileName, "the file is " + std::to_string(*size) + " bytes", Limit);
-    std::string bytes;
-    if (size) bytes.reserve(static_cast<size_t>(*size));
-    char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        if (count > Limit - bytes.size())
+    std::string bytes(size ? static_cast<size_t>(*size) + 1 : kPiece, '\0');
+    size_t filled = 0;
+    for (;;) {
+        const ssize_t got = read(file.Fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FileError(FileName, "read");
+        filled += static_cast<size_t>(got);
+        if (filled > Limit)
             TooLarge(FileName, "the input goes on past " + std::to_string(Limit) + " bytes", Limit);
-        bytes.append(buffer, count);
+        // Only a regular file's short read is its end; a pipe's may be a piece of it.
+        if (got == 0 || (size && filled < bytes.size())) break;
+        if (filled == bytes.size()) bytes.resize(bytes.size() + std::max(bytes.size() / 2, kPiece));
     }
-    if (std::ferror(file.get())) FileError(FileName, "read");
+    bytes.resize(filled);
     return bytes;
 }
 

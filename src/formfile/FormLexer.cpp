@@ -10,17 +10,35 @@ namespace {
 constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The bytes that continue an identifier, as one table: the loops below read a byte per step.
-struct IdentifierBytes {
-    bool Continues[256] = {};
-    constexpr IdentifierBytes() {
-        for (int c = 0; c < 256; ++c)
-            Continues[c] = IsLetter(static_cast<char>(c)) || IsDigit(static_cast<char>(c));
+// What a byte is to the lexer, as one table: the loops below read a byte per step, and the
+// first byte of a token chooses how it is read.
+enum class TByteClass : uint8_t { Other, Blank, LineEnd, Letter, Digit, Minus, Dollar, Quote, Symbol };
+
+struct TByteClasses {
+    TByteClass Of[256] = {};
+    constexpr TByteClasses() {
+        for (int c = 0; c < 256; ++c) {
+            const char b = static_cast<char>(c);
+            if (IsLetter(b)) Of[c] = TByteClass::Letter;
+            if (IsDigit(b)) Of[c] = TByteClass::Digit;
+        }
+        Of[' '] = Of['\t'] = Of['\r'] = TByteClass::Blank;
+        Of['\n'] = TByteClass::LineEnd;
+        Of['-'] = TByteClass::Minus;
+        Of['$'] = TByteClass::Dollar;
+        Of['\''] = Of['#'] = TByteClass::Quote;
+        for (const char symbol : std::string_view("=:.()[],+"))
+            Of[static_cast<unsigned char>(symbol)] = TByteClass::Symbol;
     }
 };
-constexpr IdentifierBytes kIdentifier;
+constexpr TByteClasses kBytes;
 
-bool ContinuesIdentifier(char c) { return kIdentifier.Continues[static_cast<unsigned char>(c)]; }
+TByteClass ClassOf(char c) { return kBytes.Of[static_cast<unsigned char>(c)]; }
+
+bool ContinuesIdentifier(char c) {
+    const TByteClass kind = ClassOf(c);
+    return kind == TByteClass::Letter || kind == TByteClass::Digit;
+}
 
 // The number of bytes of text from `from` on that belongs accepts.
 template <class Belongs>
@@ -86,8 +104,9 @@ TFormTextEncoding FormTextEncoding(std::string_view Text) {
 
 TFormLexer::TFormLexer(std::string_view Text, std::string FileName, TFormTextEncoding Encoding)
     : FText(Text), FEncoding(Encoding), FFileName(std::move(FileName)) {
+    // The mark takes no column.
     if (FEncoding == TFormTextEncoding::Utf8 && FText.starts_with(kUtf8ByteOrderMark))
-        FOffset = kUtf8ByteOrderMark.size();
+        FOffset = FLineStart = kUtf8ByteOrderMark.size();
     Next();
 }
 
@@ -100,43 +119,19 @@ void TFormLexer::Error(TFormPosition Position, const std::string& Reason) const 
     throw EFormFileError(FFileName, Position.Line, Position.Column, Reason);
 }
 
-char TFormLexer::Peek(size_t Ahead) const {
-    return FOffset + Ahead < FText.size() ? FText[FOffset + Ahead] : '\0';
-}
-
-void TFormLexer::Advance() {
-    if (FText[FOffset] == '\n') {
-        ++FPosition.Line;
-        FPosition.Column = 1;
-    } else {
-        ++FPosition.Column;
-    }
-    ++FOffset;
-}
-
-void TFormLexer::Skip(size_t Count) {
-    FOffset += Count;
-    FPosition.Column += static_cast<int32_t>(Count);
-}
-
 void TFormLexer::SkipBlanks() {
     const size_t size = FText.size();
     size_t at = FOffset;
-    int32_t line = FPosition.Line;
-    int32_t column = FPosition.Column;
     for (; at < size; ++at) {
-        const char c = FText[at];
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if (c == ' ' || c == '\t' || c == '\r') {
-            ++column;
-        } else {
+        const TByteClass kind = ClassOf(FText[at]);
+        if (kind == TByteClass::LineEnd) {
+            ++FLine;
+            FLineStart = at + 1;
+        } else if (kind != TByteClass::Blank) {
             break;
         }
     }
     FOffset = at;
-    FPosition = TFormPosition{line, column};
 }
 
 void TFormLexer::Next() {
@@ -146,38 +141,37 @@ void TFormLexer::Next() {
     FCurrent.Text.clear();
     FCurrent.Integer = 0;
     FCurrent.Symbol = 0;
-    FCurrent.Position = FPosition;
+    FCurrent.Position = Here();
+    FTokenStart = FOffset;
     if (AtEnd()) return;
-    const char c = Peek();
-    if (IsLetter(c)) {
-        ReadIdentifier();
-    } else if (IsDigit(c) || c == '-') {
-        ReadInteger();
-    } else if (c == '$') {
-        ReadHexadecimal();
-    } else if (c == '\'' || c == '#') {
-        ReadString();
-    } else if (std::string_view("=:.()[],+").find(c) != std::string_view::npos) {
-        FCurrent.Kind = TFormTokenKind::Symbol;
-        FCurrent.Symbol = c;
-        Advance();
-    } else {
-        Error(FPosition, "unexpected character " + Describe(c));
-    }
+    // Tested in the order of their frequency, as branches whose pattern the processor learns
+    // (a name, '=', a value, again), where a jump through a table was the lexer's costliest step.
+    const TByteClass kind = ClassOf(Peek());
+    if (kind == TByteClass::Letter) return ReadIdentifier();
+    if (kind == TByteClass::Symbol) return ReadSymbol();
+    if (kind == TByteClass::Digit || kind == TByteClass::Minus) return ReadInteger();
+    if (kind == TByteClass::Quote) return ReadString();
+    if (kind == TByteClass::Dollar) return ReadHexadecimal();
+    Error(FCurrent.Position, "unexpected character " + Describe(Peek()));
 }
 
+void TFormLexer::ReadSymbol() {
+    FCurrent.Kind = TFormTokenKind::Symbol;
+    FCurrent.Symbol = Peek();
+    Skip(1);
+}
+
+// Not copied: most identifiers are names that are looked up, and Spelling() shows them.
 void TFormLexer::ReadIdentifier() {
-    const size_t length = RunLength(FText, FOffset, ContinuesIdentifier);
     FCurrent.Kind = TFormTokenKind::Identifier;
-    FCurrent.Text.assign(FText.data() + FOffset, length);
-    Skip(length);
+    Skip(RunLength(FText, FOffset, ContinuesIdentifier));
 }
 
 void TFormLexer::ReadInteger() {
     const size_t start = FOffset;
     const bool negative = Peek() == '-';
     if (negative) {
-        Advance();
+        Skip(1);
         if (!IsDigit(Peek())) Error(FCurrent.Position, "expected a digit after '-'");
     }
     int64_t magnitude = 0;
@@ -201,7 +195,7 @@ void TFormLexer::ReadInteger() {
 // ($FFFFFFFF is -1, $80000000 the first system colour).
 void TFormLexer::ReadHexadecimal() {
     const size_t start = FOffset;
-    Advance();
+    Skip(1);
     if (!IsHexDigit(Peek())) Error(FCurrent.Position, "expected a hexadecimal digit after '$'");
     uint32_t value = 0;
     int significant = 0;
@@ -234,13 +228,13 @@ void TFormLexer::ReadString() {
 // Copies the quoted part a stretch at a time: up to the next quote, which ends it unless it is
 // doubled. A line end before the closing quote leaves the string open.
 void TFormLexer::ReadQuoted(std::string& Text) {
-    const TFormPosition opening = FPosition;
+    const TFormPosition opening = Here();
     Skip(1);
     for (;;) {
         const size_t length = RunLength(FText, FOffset, [](char c) {
             return c != '\'' && c != '\n' && c != '\r';
         });
-        CheckQuotedBytes(FText.substr(FOffset, length), FPosition);
+        CheckQuotedBytes(FText.substr(FOffset, length), Here());
         Text.append(FText.data() + FOffset, length);
         Skip(length);
         if (Peek() != '\'') Error(opening, "unterminated string");
@@ -276,8 +270,8 @@ void TFormLexer::CheckQuotedBytes(std::string_view Bytes, TFormPosition At) {
 }
 
 void TFormLexer::ReadCharacterCode(std::string& Text) {
-    const TFormPosition hash = FPosition;
-    Advance();
+    const TFormPosition hash = Here();
+    Skip(1);
     if (!IsDigit(Peek())) Error(hash, "expected a decimal character code after '#'");
     const size_t start = FOffset;
     int32_t code = 0;

@@ -25,7 +25,7 @@ TFormTextEncoding FormTextEncoding(std::string_view Text);
 
 enum class TFormTokenKind : uint8_t {
     EndOfFile,
-    Identifier,  // Text holds it as written
+    Identifier,  // Spelling() gives it as written; Text stays empty
     Integer,     // Integer holds the value, already checked to be a 32-bit integer
     String,      // Text holds the bytes of one run of quoted parts and #NNN codes
     Symbol,      // Symbol holds one of = : . ( ) [ ] , +
@@ -51,6 +51,9 @@ public:
                TFormTextEncoding Encoding = TFormTextEncoding::Latin1);
 
     const TFormToken& Current() const { return FCurrent; }
+    // The current token as the file spells it: for an identifier, its text without a copy,
+    // which lives as long as the text given to the lexer.
+    std::string_view Spelling() const { return FText.substr(FTokenStart, FOffset - FTokenStart); }
     void Next();
 
     bool IsSymbol(char Symbol) const {
@@ -59,8 +62,7 @@ public:
     // The current token is an identifier equal to Keyword, compared without regard to case.
     // Inline, so that the reader's several keyword checks per line cost a length comparison.
     bool IsKeyword(std::string_view Keyword) const {
-        return FCurrent.Kind == TFormTokenKind::Identifier &&
-               FCurrent.Text.size() == Keyword.size() && SameText(FCurrent.Text, Keyword);
+        return FCurrent.Kind == TFormTokenKind::Identifier && SameText(Spelling(), Keyword);
     }
 
     const std::string& FileName() const { return FFileName; }
@@ -72,12 +74,19 @@ public:
     std::optional<TFormPosition> LooksLikeUtf8() const;
 
 private:
-    char Peek(size_t Ahead = 0) const;
+    char Peek(size_t Ahead = 0) const {
+        return FOffset + Ahead < FText.size() ? FText[FOffset + Ahead] : '\0';
+    }
     bool AtEnd() const { return FOffset >= FText.size(); }
-    void Advance();
+    // The place of the next byte. A token never holds a line end, so its column is its distance
+    // from the start of its line; only the blanks between tokens count lines.
+    TFormPosition Here() const {
+        return {FLine, static_cast<int32_t>(FOffset - FLineStart) + 1};
+    }
     // Passes Count bytes that hold no line end.
-    void Skip(size_t Count);
+    void Skip(size_t Count) { FOffset += Count; }
     void SkipBlanks();
+    void ReadSymbol();
     void ReadIdentifier();
     void ReadInteger();
     void ReadHexadecimal();
@@ -93,7 +102,9 @@ private:
     bool FLatin1Seen = false;
     std::string FFileName;
     size_t FOffset = 0;
-    TFormPosition FPosition;
+    int32_t FLine = 1;
+    size_t FLineStart = 0;  // the offset of the first byte of the line FLine
+    size_t FTokenStart = 0;
     TFormToken FCurrent;
 };
 

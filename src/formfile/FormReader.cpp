@@ -29,7 +29,8 @@ struct TValue {
     TFormPosition Position;
     int32_t Integer = 0;
     std::string Text;                // an identifier or a string
-    std::vector<std::string> Items;  // the strings of a list, the identifiers of a set
+    TStringList Lines;               // the strings of a list
+    std::vector<std::string> Items;  // the identifiers of a set
 };
 
 std::string Describe(const TValue& value) {
@@ -48,7 +49,7 @@ std::string Describe(const TValue& value) {
     return {};
 }
 
-std::string Join(const std::vector<std::string>& parts, size_t count) {
+std::string Join(const std::vector<std::string_view>& parts, size_t count) {
     std::string joined;
     for (size_t i = 0; i < count; ++i) {
         if (i > 0) joined += '.';
@@ -99,27 +100,27 @@ std::vector<std::string> PropertyNames(const TPublishedClass& published) {
 
 // "; did you mean 'Font.Color'?": the closest names of the level where the path went wrong,
 // shown with the part of the path that was right.
-std::string SuggestProperty(const std::vector<std::string>& parts, size_t wrong,
+std::string SuggestProperty(const std::vector<std::string_view>& parts, size_t wrong,
                             const std::vector<std::string>& names) {
     const std::vector<std::string> closest = ClosestNames(parts[wrong], names);
     std::vector<std::string> paths;
     const std::string prefix = wrong == 0 ? std::string() : Join(parts, wrong) + ".";
     for (const std::string& name : closest) paths.push_back(prefix + name);
-    return paths.empty() ? std::string() : DidYouMean(prefix + parts[wrong], paths);
+    return paths.empty() ? std::string() : DidYouMean(prefix + std::string(parts[wrong]), paths);
 }
 
-// One object line with its name and class.
+// One object line with its name and class, as the file spells them.
 struct THeader {
     TFormPosition Position;  // of the keyword 'object'
-    std::string Name;
+    std::string_view Name;
     TFormPosition NamePosition;
-    std::string ClassName;
+    std::string_view ClassName;
 };
 
-// A property line: the dotted name and where it starts.
+// A property line: the dotted name, as the file spells it, and where it starts.
 struct TPropertyPath {
     TFormPosition Position;
-    std::vector<std::string> Parts;
+    std::vector<std::string_view> Parts;
 };
 
 class TReader {
@@ -158,13 +159,17 @@ private:
     void Record(const V& value) {
         if (FRecipe != nullptr) FRecipe->AddProperty(FCurrent, FPath, TFormRecipe::TValue(value));
     }
+    void RecordLines(const TStrings& lines) {
+        if (FRecipe != nullptr) Record(std::vector<std::string>(lines.begin(), lines.end()));
+    }
 
     void ReadValue(TValue& value);
-    std::string ReadStringSum();
+    void ReadStringSum(std::string& text);
     void ReadList(TValue& value);
     void ReadSet(TValue& value);
 
-    std::string ExpectIdentifier(const char* what);
+    // The identifier as the file spells it; the view lives as long as the text.
+    std::string_view ExpectIdentifier(const char* what);
     void ExpectSymbol(char symbol);
 
     [[noreturn]] void Error(TFormPosition position, const std::string& reason) const {
@@ -199,11 +204,11 @@ std::unique_ptr<TForm> TReader::ReadRoot() {
     const THeader header = ReadHeader();
     std::unique_ptr<TForm> form = CreateForm(header);
     FForm = form.get();
-    form->SetName(header.Name);
+    form->SetName(std::string(header.Name));
     form->SetByteOrderMark(FByteOrderMark);
     if (FRecipe != nullptr) {
-        FRecipe->SetRoot(FindPublishedClass(header.ClassName), header.ClassName, header.Name,
-                         FOptions.Designing);
+        FRecipe->SetRoot(FindPublishedClass(header.ClassName), std::string(header.ClassName),
+                         std::string(header.Name), FOptions.Designing);
         FRecipe->SetByteOrderMark(FByteOrderMark);
     }
     if (FOptions.Designing) form->SetDesigning(true);
@@ -224,7 +229,7 @@ std::unique_ptr<TForm> TReader::CreateForm(const THeader& header) {
     const TPublishedClass* rootClass = FindPublishedClass(header.ClassName);
     if (rootClass == nullptr) {
         auto form = std::make_unique<TForm>();
-        form->SetFormClassName(header.ClassName);
+        form->SetFormClassName(std::string(header.ClassName));
         return form;
     }
     if (rootClass->Factory() != nullptr) {
@@ -239,7 +244,7 @@ THeader TReader::ReadHeader() {
     THeader header;
     header.Position = FLexer.Current().Position;
     if (FLexer.IsKeyword("inherited") || FLexer.IsKeyword("inline"))
-        Error(header.Position, "'" + FLexer.Current().Text + "' objects are not supported");
+        Error(header.Position, "'" + std::string(FLexer.Spelling()) + "' objects are not supported");
     if (!FLexer.IsKeyword("object")) Error(header.Position, "expected 'object'");
     FLexer.Next();
     header.NamePosition = FLexer.Current().Position;
@@ -284,13 +289,13 @@ void TReader::ReadChild(TComponent& parent) {
     const THeader header = ReadHeader();
     const TPublishedClass* childClass = FindPublishedClass(header.ClassName);
     if (childClass == nullptr)
-        Error(header.Position, "unknown class '" + header.ClassName + "'" +
+        Error(header.Position, "unknown class '" + std::string(header.ClassName) + "'" +
                                    DidYouMean(header.ClassName, CreatableClassNames()));
     if (childClass->Factory() == nullptr)
         Error(header.Position, "class '" + childClass->Name() + "' cannot be created in a form");
     TComponent& child = CreateChild(header, *childClass);
     Place(child, parent, header);
-    if (FRecipe != nullptr) FRecipe->AddComponent(*childClass, header.Name, FCurrent);
+    if (FRecipe != nullptr) FRecipe->AddComponent(*childClass, std::string(header.Name), FCurrent);
     const int32_t parentIndex = FCurrent;
     FCurrent = FCreated++;
     ReadBody(child, *childClass, header.Position);
@@ -305,11 +310,11 @@ TComponent& TReader::CreateChild(const THeader& header, const TPublishedClass& c
     try {
         FForm->InsertComponent(created.get());
     } catch (const Exception& e) {
-        Error(header.Position, header.Name + ": " + e.Message());
+        Error(header.Position, std::string(header.Name) + ": " + e.Message());
     }
     TComponent& child = *created.release();
     try {
-        child.SetName(header.Name);
+        child.SetName(std::string(header.Name));
     } catch (const Exception& e) {
         Error(header.NamePosition, e.Message());
     }
@@ -414,10 +419,8 @@ void TReader::ApplyValue(const TComponent& component, TPersistent& target,
         case TPropertyKind::Strings: {
             if (value.Kind != TValueKind::List)
                 WrongType(component, property, value, "a list of strings in parentheses");
-            TStringList lines;
-            for (const auto& item : value.Items) lines.Add(item);
-            property.SetStrings(target, lines);
-            Record(value.Items);
+            property.SetStrings(target, value.Lines);
+            RecordLines(value.Lines);
             return;
         }
         case TPropertyKind::Event:
@@ -500,6 +503,7 @@ void TReader::ReadValue(TValue& value) {
     value.Kind = TValueKind::Integer;
     value.Integer = 0;
     value.Text.clear();
+    value.Lines.Clear();
     value.Items.clear();
     const TFormToken& token = FLexer.Current();
     value.Position = token.Position;
@@ -511,12 +515,12 @@ void TReader::ReadValue(TValue& value) {
             return;
         case TFormTokenKind::Identifier:
             value.Kind = TValueKind::Identifier;
-            value.Text = token.Text;
+            value.Text = FLexer.Spelling();
             FLexer.Next();
             return;
         case TFormTokenKind::String:
             value.Kind = TValueKind::String;
-            value.Text = ReadStringSum();
+            ReadStringSum(value.Text);
             return;
         case TFormTokenKind::Symbol:
             if (token.Symbol == '(') {
@@ -534,9 +538,9 @@ void TReader::ReadValue(TValue& value) {
     Error(token.Position, "expected a value");
 }
 
-// Strings joined with '+', also across line ends.
-std::string TReader::ReadStringSum() {
-    std::string text = FLexer.Current().Text;
+// Strings joined with '+', also across line ends, appended to text.
+void TReader::ReadStringSum(std::string& text) {
+    text += FLexer.Current().Text;
     FLexer.Next();
     while (FLexer.IsSymbol('+')) {
         FLexer.Next();
@@ -545,7 +549,6 @@ std::string TReader::ReadStringSum() {
         text += FLexer.Current().Text;
         FLexer.Next();
     }
-    return text;
 }
 
 void TReader::ReadList(TValue& value) {
@@ -555,7 +558,9 @@ void TReader::ReadList(TValue& value) {
     for (;;) {
         const TFormToken& token = FLexer.Current();
         if (token.Kind == TFormTokenKind::String) {
-            value.Items.push_back(ReadStringSum());
+            std::string line;
+            ReadStringSum(line);
+            value.Lines.Add(std::move(line));
         } else if (FLexer.IsSymbol(')')) {
             FLexer.Next();
             return;
@@ -582,7 +587,7 @@ void TReader::ReadSet(TValue& value) {
             Error(FLexer.Current().Position,
                   "unterminated set: expected ']' to close the set opened at " +
                       std::to_string(opening.Line) + ":" + std::to_string(opening.Column));
-        value.Items.push_back(ExpectIdentifier("a set element"));
+        value.Items.emplace_back(ExpectIdentifier("a set element"));
         if (FLexer.IsSymbol(']')) {
             FLexer.Next();
             return;
@@ -591,13 +596,13 @@ void TReader::ReadSet(TValue& value) {
     }
 }
 
-std::string TReader::ExpectIdentifier(const char* what) {
+std::string_view TReader::ExpectIdentifier(const char* what) {
     const TFormToken& token = FLexer.Current();
     if (token.Kind != TFormTokenKind::Identifier)
         Error(token.Position, "expected " + std::string(what));
-    std::string text = token.Text;
+    const std::string_view spelling = FLexer.Spelling();
     FLexer.Next();
-    return text;
+    return spelling;
 }
 
 void TReader::ExpectSymbol(char symbol) {

@@ -13,7 +13,7 @@ namespace {
 
 struct TRegistry {
     std::vector<std::unique_ptr<TPublishedClass>> Classes;
-    std::unordered_map<std::string, TPublishedClass*> ByName;  // lower-case name
+    std::unordered_map<std::string, TPublishedClass*, TTextHash, TTextEqual> ByName;
     std::unordered_map<std::type_index, TPublishedClass*> ByType;
     enum { Empty, Publishing, Complete } State = Empty;
 };
@@ -29,6 +29,16 @@ TRegistry& Registry() {
         registry.State = TRegistry::Complete;
     }
     return registry;
+}
+
+// Where a property name starts its search in a class's index: its length and three of its
+// letters, in one case, tell a class's few dozen properties apart well enough, for a fraction
+// of the cost of hashing every byte.
+size_t SlotOf(std::string_view name, size_t mask) {
+    if (name.empty()) return 0;
+    const auto letter = [&](size_t at) { return static_cast<size_t>(name[at] | 0x20); };
+    return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 +
+            letter(name.size() - 1)) & mask;
 }
 
 }  // namespace
@@ -50,7 +60,11 @@ const TPublishedClass* TPublishedClass::Base() const {
 }
 
 const std::vector<const TPropertyInfo*>& TPublishedClass::Properties() const {
-    if (FResolved) return FProperties;
+    if (!FResolved) Resolve();
+    return FProperties;
+}
+
+void TPublishedClass::Resolve() const {
     std::vector<const TPropertyInfo*> properties;
     if (const TPublishedClass* base = Base()) properties = base->Properties();
     for (const auto& own : FOwnProperties) {
@@ -62,20 +76,26 @@ const std::vector<const TPropertyInfo*>& TPublishedClass::Properties() const {
         else
             properties.push_back(own.get());
     }
+    size_t slots = 2;
+    while (slots < 2 * properties.size()) slots *= 2;
+    std::vector<const TPropertyInfo*> index(slots, nullptr);
+    for (const TPropertyInfo* property : properties) {
+        size_t at = SlotOf(property->Name, slots - 1);
+        while (index[at] != nullptr) at = (at + 1) & (slots - 1);
+        index[at] = property;
+    }
     FProperties = std::move(properties);
+    FSlots = std::move(index);
     FResolved = true;
-    return FProperties;
 }
 
 const TPropertyInfo* TPublishedClass::FindProperty(std::string_view PropertyName) const {
-    // Form files mostly spell names as they were registered; no two names differ in case only.
-    const auto& properties = Properties();
-    for (const TPropertyInfo* property : properties)
-        if (property->Name == PropertyName) return property;
-    for (const TPropertyInfo* property : properties)
-        if (property->Name.size() == PropertyName.size() && SameText(property->Name, PropertyName))
-            return property;
-    return nullptr;
+    if (!FResolved) Resolve();
+    const size_t mask = FSlots.size() - 1;
+    for (size_t at = SlotOf(PropertyName, mask);; at = (at + 1) & mask) {
+        const TPropertyInfo* property = FSlots[at];
+        if (property == nullptr || SameText(property->Name, PropertyName)) return property;
+    }
 }
 
 TPropertyInfo& TPublishedClass::LastOwnProperty() {
@@ -96,7 +116,7 @@ void TPublishedClass::AddProperty(TPropertyInfo Property) {
 
 const TPublishedClass* FindPublishedClass(std::string_view Name) {
     const auto& byName = Registry().ByName;
-    const auto found = byName.find(LowerCase(Name));
+    const auto found = byName.find(Name);
     return found == byName.end() ? nullptr : found->second;
 }
 
@@ -125,7 +145,7 @@ TPublishedClass& RegisterPublishedClass(std::string Name, std::string BaseName,
                                         bool (*IsInstance)(const TPersistent*),
                                         const std::type_info& Type) {
     TRegistry& registry = Registry();
-    const std::string key = LowerCase(Name);
+    const std::string key = Name;
     if (registry.ByName.count(key) != 0 || registry.ByType.count(std::type_index(Type)) != 0)
         throw std::logic_error("class " + Name + " registered twice");
     auto entry = std::make_unique<TPublishedClass>(std::move(Name), std::move(BaseName), Factory,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -171,10 +172,28 @@ void SyncDirectory(const std::string& fileName) {
 
 }  // namespace
 
-bool SameText(std::string_view A, std::string_view B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
+// Eight bytes at a time, each with the bit that tells a letter's case set: two texts that are
+// the same text hash alike (other bytes may meet, which costs a comparison, not a wrong answer).
+size_t TextHash(std::string_view Text) {
+    constexpr uint64_t kCase = 0x2020202020202020ULL;
+    constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ULL;
+    const auto mix = [](uint64_t hash, uint64_t word) {
+        hash = (hash ^ word) * kOdd;
+        return hash ^ (hash >> 29);
+    };
+    uint64_t hash = Text.size();
+    size_t at = 0;
+    for (uint64_t word = 0; at + sizeof word <= Text.size(); at += sizeof word) {
+        std::memcpy(&word, Text.data() + at, sizeof word);
+        hash = mix(hash, word | kCase);
+    }
+    if (at < Text.size()) {
+        uint64_t tail = 0;
+        for (size_t i = Text.size(); i > at; --i)
+            tail = (tail << 8) | static_cast<unsigned char>(Text[i - 1]);
+        hash = mix(hash, tail | kCase);
+    }
+    return static_cast<size_t>(hash);
 }
 
 std::string LowerCase(std::string_view Text) {

@@ -1,7 +1,6 @@
 #include "wbforms/host/TComponent.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "wbforms/formfile/Published.h"
 #include "wbforms/host/Exception.h"
@@ -11,19 +10,12 @@ namespace wb {
 
 namespace {
 
-std::string NameKey(const std::string& name) {
-    std::string key = name;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsLetterOrDigit(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
 
 bool IsIdentifier(const std::string& text) {
-    if (text.empty()) return false;
-    const auto isStart = [](unsigned char c) { return std::isalpha(c) || c == '_'; };
-    const auto isPart = [](unsigned char c) { return std::isalnum(c) || c == '_'; };
-    if (!isStart(static_cast<unsigned char>(text[0]))) return false;
-    return std::all_of(text.begin() + 1, text.end(),
-                       [&](char c) { return isPart(static_cast<unsigned char>(c)); });
+    if (text.empty() || !IsLetter(text[0])) return false;
+    return std::all_of(text.begin() + 1, text.end(), IsLetterOrDigit);
 }
 
 }  // namespace
@@ -45,6 +37,7 @@ TComponent::~TComponent() {
     while (!FComponents.empty()) {
         TComponent* last = FComponents.back();
         FComponents.pop_back();
+        if (!last->FName.empty()) FNamed.Remove(last);
         last->FOwner = nullptr;
         delete last;
     }
@@ -55,18 +48,18 @@ void TComponent::SetName(const std::string& Value) {
     if (Value == FName) return;
     if (!Value.empty() && !IsIdentifier(Value))
         throw Exception("'" + Value + "' is not a valid component name");
-    // The key is made once: a form being loaded names every component it creates.
-    std::string key = FOwner != nullptr && !Value.empty() ? NameKey(Value) : std::string();
-    if (!key.empty()) {
-        const auto other = FOwner->FNamed.find(key);
-        if (other != FOwner->FNamed.end() && other->second != this)
+    if (FOwner == nullptr) {
+        FName = Value;
+        return;
+    }
+    if (!Value.empty()) {
+        const TComponent* other = FOwner->FNamed.Find(Value);
+        if (other != nullptr && other != this)
             throw Exception("A component named " + Value + " already exists");
     }
-    if (FOwner != nullptr) {
-        if (!FName.empty()) FOwner->FNamed.erase(NameKey(FName));
-        if (!key.empty()) FOwner->FNamed[std::move(key)] = this;
-    }
+    if (!FName.empty()) FOwner->FNamed.Remove(this);
     FName = Value;
+    if (!FName.empty()) FOwner->FNamed.Add(this);
 }
 
 TComponent* TComponent::Components(int32_t Index) const {
@@ -76,8 +69,7 @@ TComponent* TComponent::Components(int32_t Index) const {
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
     if (AName.empty()) return nullptr;
-    const auto found = FNamed.find(NameKey(AName));
-    return found == FNamed.end() ? nullptr : found->second;
+    return FNamed.Find(AName);
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
@@ -87,7 +79,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
         throw Exception("A component named " + AComponent->FName + " already exists");
     if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
     FComponents.push_back(AComponent);
-    if (!AComponent->FName.empty()) FNamed[NameKey(AComponent->FName)] = AComponent;
+    if (!AComponent->FName.empty()) FNamed.Add(AComponent);
     AComponent->FOwner = this;
     if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
 }
@@ -96,7 +88,7 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
     const auto found = std::find(FComponents.begin(), FComponents.end(), AComponent);
     if (found == FComponents.end()) return;
     FComponents.erase(found);
-    if (!AComponent->FName.empty()) FNamed.erase(NameKey(AComponent->FName));
+    if (!AComponent->FName.empty()) FNamed.Remove(AComponent);
     AComponent->FOwner = nullptr;
 }
 

@@ -41,12 +41,14 @@ int32_t TStrings::IndexOf(const std::string& Line) const {
 }
 
 void TStrings::Assign(const TPersistent& Source) {
-    const auto* source = dynamic_cast<const TStrings*>(&Source);
-    if (source == nullptr) {
+    if (const auto* source = dynamic_cast<const TStrings*>(&Source))
+        Assign(*source);
+    else
         TPersistent::Assign(Source);
-        return;
-    }
-    if (source != this) FLines = source->FLines;
+}
+
+void TStrings::Assign(const TStrings& Source) {
+    if (&Source != this) FLines = Source.FLines;
 }
 
 std::string TStrings::Text() const {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
+
+#include <unistd.h>
 
 #include "support/Probe.h"
 #include "wbforms/core/WbPage.h"
@@ -182,6 +186,34 @@ TEST(TFormFile, LoadRefusesFilesBeyondTheLimit) {
         }
     }
     std::remove(path.c_str());
+}
+
+// A pipe gives its bytes as they are written: a read that returns part of the form is not its
+// end, as a regular file's short read is.
+TEST(TFormFile, LoadReadsAPipeToItsEndAcrossPauses) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string form = "object F: TForm\n  Width = 321\nend\n";
+    std::thread writer([&] {
+        const auto put = [&](std::string_view piece) {
+            EXPECT_EQ(write(ends[1], piece.data(), piece.size()),
+                      static_cast<ssize_t>(piece.size()));
+        };
+        put(std::string_view(form).substr(0, 20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        put(std::string_view(form).substr(20));
+        close(ends[1]);
+    });
+    std::string width;
+    try {
+        const auto file = TFormFile::Load("/dev/fd/" + std::to_string(ends[0]), IgnoringEvents());
+        width = std::to_string(file.Form().Width());
+    } catch (const Exception& e) {
+        width = e.Message();
+    }
+    writer.join();  // the rest fits in the pipe even when the reader stopped early
+    close(ends[0]);
+    EXPECT_EQ(width, "321");
 }
 
 }  // namespace

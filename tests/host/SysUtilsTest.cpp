@@ -29,6 +29,36 @@ std::string Slurp(const std::string& path) {
     return text.str();
 }
 
+// Names compare and hash without regard to the case of ASCII letters, whatever their length
+// (the hash reads eight bytes at a time, then the rest); other bytes keep their case.
+TEST(SysUtils, SameTextAndTextHashIgnoreTheCaseOfLettersOnly) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"Left", "LEFT", true},
+        {"BackGroundCo", "backgroundco", true},
+        {"BackGroundColor", "BACKGROUNDCOLOR", true},
+        {"DefaultTextColor", "defaulttextcolor", true},
+        {"WbPanelNumber1234567", "wbpanelnumber1234567", true},
+        {"Left", "Lefts", false},
+        {"WbPanel1", "WbPanel2", false},
+        {"WbPanelNumber1234567", "WbPanelNumber1234568", false},
+        {"A@", "a`", false},  // the same but for the bit that tells a letter's case
+        {"\xC9t\xE9", "\xE9T\xC9", false},  // bytes beyond ASCII keep their case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(SameText(c.a, c.b), c.same);
+        if (c.same) {
+            EXPECT_EQ(TextHash(c.a), TextHash(c.b));
+        }
+    }
+}
+
 // A fresh directory per test, so that left-over files show.
 class ReplaceFileTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "wbforms/host/Controls.h"
@@ -85,6 +86,55 @@ TEST(TComponent, NamesAreFreedWhenAComponentIsRenamedRemovedOrDestroyed) {
     auto* b = new TControl(&other);
     b->SetName("Second");  // the name is free again
     EXPECT_EQ(other.FindComponent("Second"), b);
+}
+
+// Thousands of names, as a large form has them: each found under any case after the index
+// has grown many times, and freed when its component goes.
+TEST(TComponent, ManyNamesStayFoundWhileTheIndexGrows) {
+    TForm form;
+    std::vector<TControl*> controls;
+    for (int i = 0; i < 3000; ++i) {
+        controls.push_back(new TControl(&form));
+        controls.back()->SetName("WbPanelNumber" + std::to_string(i));
+    }
+    for (int i = 0; i < 3000; i += 7) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(form.FindComponent("wbpanelnumber" + std::to_string(i)), controls[i]);
+        EXPECT_EQ(form.FindComponent("WBPANELNUMBER" + std::to_string(i + 3000)), nullptr);
+    }
+    delete controls[5];
+    EXPECT_EQ(form.FindComponent("WbPanelNumber5"), nullptr);
+    EXPECT_EQ(form.FindComponent("WbPanelNumber6"), controls[6]);
+}
+
+// A parent that looks its owner's components up by name whenever a child leaves it.
+class LookingUp : public TWinControl {
+public:
+    LookingUp(TComponent* owner, std::vector<std::string>& found)
+        : TWinControl(owner), found(found) {}
+    void ChildLeaving(TControl*) override {
+        std::string names;
+        for (const char* name : {"First", "Second", "Third"})
+            if (Owner() != nullptr && Owner()->FindComponent(name) != nullptr) names += name;
+        found.push_back(names);
+    }
+    std::vector<std::string>& found;
+};
+
+// While an owner destroys what it owns, last first, a destroyed component is no longer found
+// by its name, and one not yet destroyed still is.
+TEST(TComponent, NamesLeaveTheOwnerAsItDestroysWhatItOwns) {
+    std::vector<std::string> found;
+    {
+        TForm form;
+        auto* parent = new LookingUp(&form, found);
+        for (const char* name : {"First", "Second", "Third"}) {
+            auto* child = new TControl(&form);
+            child->SetName(name);
+            child->SetParent(parent);
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"FirstSecond", "First", ""}));
 }
 
 TEST(TControl, RefusedParentLeavesTheControlWhereItWas) {

@@ -68,7 +68,7 @@ private:
         const size_t headerStart = FLines.Offset(FLexer.Current().Position);
         FLexer.Next();
         Expect(FLexer.Current().Kind == TFormTokenKind::Identifier, "an object name");
-        const std::string name = wb::LowerCase(FLexer.Current().Text);
+        const std::string name = wb::LowerCase(FLexer.Spelling());
         FLexer.Next();
         Expect(FLexer.IsSymbol(':'), "':'");
         FLexer.Next();
@@ -97,12 +97,13 @@ private:
             Place.Indent = std::string(static_cast<size_t>(FLexer.Current().Position.Column - 1), ' ');
             Place.IndentSeen = true;
         }
-        std::string name = FLexer.Current().Text;
+        std::string name(FLexer.Spelling());
         FLexer.Next();
         while (FLexer.IsSymbol('.')) {
             FLexer.Next();
             Expect(FLexer.Current().Kind == TFormTokenKind::Identifier, "a property name");
-            name += "." + FLexer.Current().Text;
+            name += ".";
+            name += FLexer.Spelling();
             FLexer.Next();
         }
         Expect(FLexer.IsSymbol('='), "'='");

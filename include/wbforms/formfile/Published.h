@@ -112,9 +112,14 @@ private:
     std::string FBaseName;
     TComponentFactory FFactory;
     bool (*FIsInstance)(const TPersistent*);
+    void Resolve() const;
+
     std::vector<std::unique_ptr<TPropertyInfo>> FOwnProperties;
     // Filled on first use, when every base class has registered.
     mutable std::vector<const TPropertyInfo*> FProperties;
+    // The same properties by name without regard to case: open addressing over a power of two
+    // slots, at least twice as many as properties, so that every search meets an empty slot.
+    mutable std::vector<const TPropertyInfo*> FSlots;
     mutable bool FResolved = false;
 };
 

@@ -1,13 +1,38 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace wb {
 
 // The two texts are equal when ASCII letters are compared without regard to case (names of
-// components, classes, properties and colours compare this way).
-bool SameText(std::string_view A, std::string_view B);
+// components, classes, properties and colours compare this way). Inline: a form file's every
+// line compares a few names, mostly of other lengths or differing in their first byte.
+inline bool SameText(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) return false;
+    for (size_t i = 0; i < A.size(); ++i) {
+        if (A[i] == B[i]) continue;
+        // Bytes that differ in the case bit alone are one letter when that is a letter.
+        const char lower = static_cast<char>(A[i] | 0x20);
+        if (lower != (B[i] | 0x20) || lower < 'a' || lower > 'z') return false;
+    }
+    return true;
+}
+
+// A hash of Text that ignores the case of ASCII letters: texts that are the same text hash alike.
+size_t TextHash(std::string_view Text);
+
+// The hash and the equality of texts compared without regard to case, for unordered containers
+// of names; a lookup takes any text, with no std::string made for it.
+struct TTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Text) const { return TextHash(Text); }
+};
+struct TTextEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view A, std::string_view B) const { return SameText(A, B); }
+};
 
 // Text with the ASCII letters in lower case.
 std::string LowerCase(std::string_view Text);

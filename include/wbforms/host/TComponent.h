@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "wbforms/host/TNameIndex.h"
 #include "wbforms/host/TObject.h"
 #include "wbforms/host/TSet.h"
 
@@ -75,9 +75,9 @@ private:
     std::string FName;
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
-    // The named owned components by lower-case name: the uniqueness check of a form with
-    // thousands of components stays a lookup.
-    std::unordered_map<std::string, TComponent*> FNamed;
+    // The named owned components: the uniqueness check of a form with thousands of components
+    // stays a lookup. A component leaves the index before its name changes.
+    TNameIndex FNamed;
     TComponentState FComponentState;
     int32_t FDesignLeft = 0;
     int32_t FDesignTop = 0;

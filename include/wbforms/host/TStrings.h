@@ -26,6 +26,8 @@ public:
 
     // Replaces the lines by copies of Source's lines; any other source raises EConvertError.
     void Assign(const TPersistent& Source) override;
+    // The same for a source known to be a string list, as every setter of lines has it.
+    void Assign(const TStrings& Source);
 
     // The lines each followed by a line feed, as one text.
     std::string Text() const;
