@@ -123,7 +123,7 @@ TEST(WbRefillForm, PutsTheSubmittedValuesBackEscaped) {
          "&note=one%0D%0A%3Cscript%3E%0D%0A&gift=yes&ship=express&size=l"
          "&colours=green&colours=blue",
          true,
-         {"&lt;b&gt;&quot;Caf\xE9&quot; &amp; co&lt;/b&gt;", "", {"one", "&lt;script&gt;"},
+         {"&lt;b&gt;&#34;Caf\xE9&#34; &amp; co&lt;/b&gt;", "", {"one", "&lt;script&gt;"},
           true, false, true, 2, 1}},
         // The browser sends nothing for an unchecked box, an unchosen radio group or a list box
         // without a selection; a text field keeps its value when its name is not sent.
@@ -189,7 +189,7 @@ TEST(WbRefillForm, AMultipartBodyRefillsAsAnUrlencodedOne) {
                      value + "\r\n";
     multipart += "--B\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"x.png\"\r\n"
                  "Content-Type: image/png\r\n\r\nPNG\r\n--B--\r\n";
-    const TState expected{"&lt;b&gt;&quot;Caf\xE9&quot; &amp; co&lt;/b&gt;", "",
+    const TState expected{"&lt;b&gt;&#34;Caf\xE9&#34; &amp; co&lt;/b&gt;", "",
                           {"one", "&lt;script&gt;"}, true, false, true, 2, 1};
     const struct {
         const char* name;
@@ -222,7 +222,7 @@ TEST(WbRefillForm, SplitsATextAreaIntoLines) {
         {"note=%0D%0A%0D%0Ax", {"", "", "", "x"}},
         {"note=%0Ax", {"", "", "x"}},
         {"note=a%0D%0A%0D%0A", {"a", ""}},
-        {"note=x+%26+%22y%22", {"x &amp; &quot;y&quot;"}},
+        {"note=x+%26+%22y%22", {"x &amp; &#34;y&#34;"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Query);
@@ -244,7 +244,7 @@ TEST(WbRefillForm, TheRenderedControlsCarryNoMarkupFromTheRequest) {
     WbRefillForm(file.Form(), cgi);
     EXPECT_EQ(file.Find<TWbTextInputField>("Name").put(),
               "<INPUT TYPE=\"text\" NAME=\"first name\" "
-              "VALUE=\"&quot;&gt;&lt;script&gt;x()&lt;/script&gt;\" SIZE=15 MAXLENGTH=15 >");
+              "VALUE=\"&#34;&gt;&lt;script&gt;x()&lt;/script&gt;\" SIZE=15 MAXLENGTH=15 >");
     EXPECT_EQ(file.Find<TWbTextArea>("Note").put(),
               "<TEXTAREA NAME=\"note\" ROWS=8 COLS=50>&lt;/TEXTAREA&gt;&lt;script&gt;\r\n"
               "</TEXTAREA>");
