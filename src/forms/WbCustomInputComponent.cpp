@@ -88,10 +88,16 @@ std::string TWbCustomInputComponent::PutCheckedInput(const char* TypeWord, const
 }
 
 void WbPutOptions(std::string& Markup, const TStrings& OptionValues, int32_t Selected) {
+    WbPutOptions(Markup, OptionValues, std::span<const int32_t>(&Selected, 1));
+}
+
+void WbPutOptions(std::string& Markup, const TStrings& OptionValues,
+                  std::span<const int32_t> Selected) {
     for (int32_t i = 0; i < OptionValues.Count(); ++i) {
         const TWbOption option = WbSplitOption(OptionValues[i]);
         Markup += "<OPTION ";
-        if (i == Selected) Markup += "SELECTED";
+        if (std::find(Selected.begin(), Selected.end(), i) != Selected.end())
+            Markup += "SELECTED";
         Markup += " VALUE=\"";
         Markup += option.Value;
         Markup += "\">";

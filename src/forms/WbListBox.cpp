@@ -1,5 +1,7 @@
 #include "wbforms/forms/WbListBox.h"
 
+#include <utility>
+
 #include "host/Arithmetic.h"
 #include "wbforms/formfile/Published.h"
 
@@ -25,6 +27,22 @@ void TWbListBox::SetOptions(const TStrings& Value) {
     HasChanged();
 }
 
+void TWbListBox::SetSelected(int32_t Value) {
+    FSelected = Value;
+    FSelection.clear();
+}
+
+void TWbListBox::SetSelection(std::vector<int32_t> Indexes) {
+    FSelected = Indexes.empty() ? -1 : Indexes.front();
+    FSelection = std::move(Indexes);
+}
+
+std::vector<int32_t> TWbListBox::Selection() const {
+    if (!FSelection.empty()) return FSelection;
+    if (FSelected < 0 || FSelected >= FOptionValues.Count()) return {};
+    return {FSelected};
+}
+
 void TWbListBox::SetlistSize(int32_t Value) {
     FListSize = Value < 1 ? 1 : Value;
     HasChanged();
@@ -40,7 +58,10 @@ std::string TWbListBox::put() {
     html += " SIZE=";
     html += std::to_string(FListSize);
     html += '>';
-    WbPutOptions(html, FOptionValues, FSelected);
+    if (FSelection.empty())
+        WbPutOptions(html, FOptionValues, FSelected);
+    else
+        WbPutOptions(html, FOptionValues, FSelection);
     html += WbCollapseStringList(GetHTMLInside());
     html += "</SELECT>";
     WbStrToHTML(html, WbCollapseStringList(GetHTMLAfter()));
