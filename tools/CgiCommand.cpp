@@ -125,7 +125,8 @@ void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CG
                                    ? wb::TFormFile::Load(formFile, CommandReadOptions())
                                    : Forms.Load(formFile);
     wb::WbRefillForm(file.Form(), CGI);
-    auto& component = ChooseComponent<wb::TWbVisibleComponent>(file, Arguments.Component);
+    auto& component =
+        ChooseComponent<wb::TWbVisibleComponent>(file, Arguments.Component, kPageOrPart);
     std::string html;
     try {
         html = component.put();

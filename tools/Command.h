@@ -68,14 +68,31 @@ inline std::string FileErrorReason(const std::exception& Error, const std::strin
     return at == std::string::npos ? message : message.substr(at + prefix.size());
 }
 
-// The component a command works on: the one named Name, or by default the form's first
-// TWbPage in file order. T is the class the command needs (a visible component, a container).
+// Says once per form file, on standard error, that a form holds several pages of which a command
+// uses only the first: "wbforms: two.dfm: warning: the form holds 2 pages, ...".
+void WarnOfSeveralPages(const wb::TFormFile& File);
+
+// The component a command works on: the one named Name, which must be a T (What says what that
+// is in words: "a page, panel or input form"), or by default the form's first TWbPage in file
+// order, the page of every command that uses one page.
 template <class T>
-T& ChooseComponent(const wb::TFormFile& File, const std::string& Name) {
-    if (!Name.empty()) return File.Find<T>(Name);
+T& ChooseComponent(const wb::TFormFile& File, const std::string& Name, const std::string& What) {
+    if (!Name.empty()) {
+        wb::TComponent& found = File.FindComponent(Name);
+        if (auto* component = dynamic_cast<T*>(&found)) return *component;
+        throw wb::Exception(File.FileName() + ": " + found.Name() + " is a " + found.ClassName() +
+                            ", not " + What);
+    }
     wb::TWbPage* page = File.FindFirst<wb::TWbPage>();
-    if (page == nullptr) throw wb::Exception(File.FileName() + ": the form has no TWbPage");
+    if (page == nullptr)
+        throw wb::Exception(File.FileName() +
+                            ": the form has no TWbPage; add one, or name a component with "
+                            "--component NAME");
+    WarnOfSeveralPages(File);
     return *page;
 }
+
+// What render and cgi can write: a page, or any part of one.
+inline constexpr const char* kPageOrPart = "a page or a part of one";
 
 }  // namespace wbforms_cli

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,22 @@ void TakeFormFile(const std::string& Word, std::string& FormFile) {
     FormFile = Word;
 }
 
+void WarnOfSeveralPages(const wb::TFormFile& File) {
+    // A FastCGI process answers many requests from one form: its log hears it once.
+    static std::set<std::string> warned;
+    std::vector<std::string> pages;
+    for (const wb::TControl* control : File.Form().ControlList())
+        if (const auto* page = dynamic_cast<const wb::TWbPage*>(control))
+            pages.push_back(page->Name());
+    if (pages.size() < 2 || !warned.insert(File.FileName()).second) return;
+    std::string names;
+    for (size_t i = 0; i < pages.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == pages.size() ? " and " : ", ") + pages[i];
+    ReportError(File.FileName() + ": warning: the form holds " + std::to_string(pages.size()) +
+                " pages, " + names + "; only the first is used, and --component NAME picks "
+                "another");
+}
+
 void ReportWritten(const std::string& What, const std::string& Detail) {
     std::cerr << "wrote " << What << " (" << Detail << ")\n";
 }
@@ -85,17 +102,20 @@ const Command* const kCommands[] = {
 };
 
 std::string Usage() {
+    size_t width = std::string_view("help").size();
+    for (const Command* command : kCommands) width = std::max(width, std::strlen(command->Name));
+    const auto line = [width](std::string_view name, std::string_view summary) {
+        return "  " + std::string(name) + std::string(width + 2 - name.size(), ' ') +
+               std::string(summary) + '\n';
+    };
     std::string usage =
         "usage: wbforms COMMAND [ARGS...]\n"
         "\n"
         "Pages laid out at pixel positions, rendered as HTML 3.2.\n"
         "\n"
         "Commands:\n";
-    for (const Command* command : kCommands)
-        if (command != nullptr)
-            usage += std::string("  ") + command->Name + "\t" + command->Summary + '\n';
-    return usage +
-           "  help\tshow the usage of wbforms or of one command\n"
+    for (const Command* command : kCommands) usage += line(command->Name, command->Summary);
+    return usage + line("help", "show the usage of wbforms or of one command") +
            "\n"
            "Run 'wbforms help COMMAND' (or 'wbforms COMMAND --help') for the usage of a command,\n"
            "'wbforms --version' for the version. Commands that write files say on standard error\n"
@@ -109,14 +129,13 @@ int Answer(std::string_view Text) { return WriteStandardOutput(Text) ? kSuccess 
 
 const Command* FindCommand(const std::string& name) {
     for (const Command* command : kCommands)
-        if (command != nullptr && name == command->Name) return command;
+        if (name == command->Name) return command;
     return nullptr;
 }
 
 std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
-    for (const Command* command : kCommands)
-        if (command != nullptr) names.emplace_back(command->Name);
+    for (const Command* command : kCommands) names.emplace_back(command->Name);
     names.emplace_back("help");
     return names;
 }

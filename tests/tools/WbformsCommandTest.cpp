@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -163,7 +164,7 @@ TEST(Wbforms, ExitStatusAndMessages) {
          "wbforms: " + huge + ": the file is 67108865 bytes; a form file is at most 67108864 bytes\n"},
         {"format of a bad file", {"format", bad}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
         {"format of a text that is no form file", {"format", notes}, 1,
-         "wbforms: " + notes + ": not a form file\n"},
+         "wbforms: " + notes + ":1:1: not a form file: expected 'object', found '#'\n"},
         {"misspelt property", {"render", misspelt}, 1,
          "wbforms: " + misspelt + ":3:5: P: unknown property 'Widht'; did you mean 'Width'?\n"},
         {"misspelt command", {"rendr", kExample}, 2,
@@ -179,12 +180,14 @@ TEST(Wbforms, ExitStatusAndMessages) {
         {"no such component",
          {"render", kExample, "--component", "Nope"},
          1,
-         "wbforms: " + kExample + ": no component named 'Nope'\n"},
+         "wbforms: " + kExample + ": no component named 'Nope'; did you mean 'Note'?\n"},
         {"component that renders nothing",
          {"render", kExample, "--component", "OrderForm"},
          1,
-         "wbforms: " + kExample + ": OrderForm is a TForm, not a TWbVisibleComponent\n"},
-        {"no page", {"render", noPage}, 1, "wbforms: " + noPage + ": the form has no TWbPage\n"},
+         "wbforms: " + kExample + ": OrderForm is a TForm, not a page or a part of one\n"},
+        {"no page", {"render", noPage}, 1,
+         "wbforms: " + noPage +
+             ": the form has no TWbPage; add one, or name a component with --component NAME\n"},
         {"page that cannot be rendered", {"render", unrenderable}, 1,
          "wbforms: " + unrenderable + ": Pg: List index out of bounds (2)\n"},
         {"no form file", {"render"}, 2, "wbforms: no form file given\nusage: wbforms render"},
@@ -255,6 +258,41 @@ TEST(Wbforms, RunningOutOfMemoryIsAnError) {
     EXPECT_EQ(run.Err, "wbforms: preview: out of memory\n");
 }
 
+// Every command that uses one page takes the first of a form's pages and says on standard error
+// that there are others, once; a page named on the command line, or pages nested in a page, are
+// no cause to.
+TEST(Wbforms, SaysWhenAFormHoldsSeveralPagesAndUsesTheFirst) {
+    const std::string two = WriteTemp(
+        "two.dfm",
+        "object F: TForm\n  object Start: TWbPage\n    PageTitle = 'Start'\n  end\n"
+        "  object Thanks: TWbPage\n    PageTitle = 'Thanks'\n  end\n"
+        "  object Later: TWbPage\n  end\nend\n");
+    const std::string nested = WriteTemp(
+        "nested.dfm", "object F: TForm\n  object Start: TWbPage\n    object Inner: TWbPage\n"
+                      "    end\n  end\nend\n");
+    const std::string warning = "wbforms: " + two +
+                                ": warning: the form holds 3 pages, Start, Thanks and Later; only "
+                                "the first is used, and --component NAME picks another\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+        std::string title;  // of the page written
+    } cases[] = {
+        {"render", {"render", two}, warning, "Start"},
+        {"cgi", {"cgi", two}, warning, "Start"},
+        {"a page named", {"render", two, "--component", "Thanks"}, "", "Thanks"},
+        {"a page in a page", {"render", nested}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Wbforms(c.args);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Err, c.err);
+        EXPECT_NE(run.Out.find("<TITLE>" + c.title + "</TITLE>"), std::string::npos) << run.Out;
+    }
+}
+
 TEST(Wbforms, HelpGoesToStandardOutput) {
     for (const char* command : {"render", "format", "design"}) {
         SCOPED_TRACE(command);
@@ -264,11 +302,19 @@ TEST(Wbforms, HelpGoesToStandardOutput) {
             << run.Out;
         EXPECT_EQ(run.Err, "");
     }
+    // Every command's summary starts in one column, whatever the length of its name.
     const TRun overview = Wbforms({"--help"});
-    EXPECT_NE(overview.Out.find("  render\t"), std::string::npos);
-    EXPECT_NE(overview.Out.find("  format\t"), std::string::npos);
-    EXPECT_NE(overview.Out.find("  design\t"), std::string::npos);
-    EXPECT_NE(overview.Out.find("  help\t"), std::string::npos);
+    std::istringstream lines(overview.Out.substr(overview.Out.find("Commands:\n") + 10));
+    std::set<size_t> columns;
+    std::set<std::string> names;
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        names.insert(line.substr(2, line.find(' ', 2) - 2));
+        columns.insert(line.find_first_not_of(' ', line.find(' ', 2)));
+    }
+    EXPECT_EQ(columns.size(), 1u) << overview.Out;
+    for (const char* name : {"render", "format", "design", "help"})
+        EXPECT_EQ(names.count(name), 1u) << name;
     EXPECT_NE(overview.Out.find("'wbforms --version'"), std::string::npos);
 }
 
@@ -591,7 +637,7 @@ TEST(WbformsCheck, WrongCommandLinesAndUnmeasurablePages) {
         {"a browser of no engine", {"check", form, "--browser", "opera=/x"}, 2,
          "--browser ENGINE=PATH takes chromium, firefox or webkit, not 'opera'"},
         {"not a container", {"check", form, "--component", "Field"}, 1,
-         "Field is a TWbTextInputField, not a TWbCustomContainer"},
+         "Field is a TWbTextInputField, not a page, panel or input form\n"},
         {"page cannot be rendered", {"check", unrenderable}, 1, "wrapped.dfm: Pg: "},
     };
     for (const auto& c : cases) {
