@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ClassHelp.h"
 #include "Command.h"
 #include "formfile/Spelling.h"
+#include "wbforms/formfile/Published.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/SysUtils.h"
 #include "wbforms/util/WbVersion.h"
@@ -86,6 +88,7 @@ extern const Command kGifCommand;
 extern const Command kPaletteCommand;
 extern const Command kDesignCommand;
 extern const Command kCheckCommand;
+extern const Command kClassesCommand;
 
 namespace {
 
@@ -99,6 +102,7 @@ const Command* const kCommands[] = {
     &kPaletteCommand,
     &kDesignCommand,
     &kCheckCommand,
+    &kClassesCommand,
 };
 
 std::string Usage() {
@@ -115,9 +119,10 @@ std::string Usage() {
         "\n"
         "Commands:\n";
     for (const Command* command : kCommands) usage += line(command->Name, command->Summary);
-    return usage + line("help", "show the usage of wbforms or of one command") +
+    return usage + line("help", "show the usage of wbforms or of one command, or a class") +
            "\n"
            "Run 'wbforms help COMMAND' (or 'wbforms COMMAND --help') for the usage of a command,\n"
+           "'wbforms help CLASS' for the properties of a form-file class (TWbTextInputField),\n"
            "'wbforms --version' for the version. Commands that write files say on standard error\n"
            "what they wrote; render, format and cgi write their output to standard output only.\n";
 }
@@ -145,20 +150,31 @@ void ReportUnknownCommand(const std::string& name) {
     PrintUsage(std::cerr);
 }
 
-// wbforms help [COMMAND]: the same text as --help, on standard output.
+// What help names when it is no command: a class of form files, or a mistyped name of either.
+int HelpOnClass(const std::string& name) {
+    if (const wb::TPublishedClass* published = wb::FindPublishedClass(name))
+        return Answer(ClassHelpText(*published));
+    std::vector<std::string> names = CommandNames();
+    for (const wb::TPublishedClass* published : wb::PublishedClasses())
+        names.push_back(published->Name());
+    const std::string suggestion = wb::DidYouMean(name, names);
+    ReportError("unknown command or class '" + name + "'" +
+                (suggestion.empty() ? "; 'wbforms classes' lists the classes" : suggestion));
+    PrintUsage(std::cerr);
+    return kUsageError;
+}
+
+// wbforms help [COMMAND | CLASS]: the same text as --help, or the reference of a class, on
+// standard output.
 int Help(const std::vector<std::string>& args) {
     if (args.size() > 1) {
-        ReportError("help takes at most one command");
+        ReportError("help takes at most one command or class");
         PrintUsage(std::cerr);
         return kUsageError;
     }
     if (args.empty() || args[0] == "help") return Answer(Usage());
     const Command* command = FindCommand(args[0]);
-    if (command == nullptr) {
-        ReportUnknownCommand(args[0]);
-        return kUsageError;
-    }
-    return Answer(command->Usage);
+    return command != nullptr ? Answer(command->Usage) : HelpOnClass(args[0]);
 }
 
 int Dispatch(const std::vector<std::string>& args) {

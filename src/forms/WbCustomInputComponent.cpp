@@ -10,8 +10,10 @@ namespace wb {
 void TWbCustomInputComponent::Publish() {
     Published<TWbCustomInputComponent>("TWbCustomInputComponent", "TWbVisibleComponent",
                                        kAbstractClass)
+        .Summary("a form control: the browser sends its value under FieldName")
         .Str("FieldName", &TWbCustomInputComponent::FieldName,
-             &TWbCustomInputComponent::SetFieldName);
+             &TWbCustomInputComponent::SetFieldName)
+        .Help("the name its value is sent under (NAME), which TWbCGI::FormVar reads back");
 }
 
 void TWbCustomInputComponent::paint() {

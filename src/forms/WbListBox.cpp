@@ -16,10 +16,15 @@ TWbListBox::TWbListBox(TComponent* AOwner) : TWbCustomInputComponent(AOwner) {
 
 void TWbListBox::Publish() {
     Published<TWbListBox>("TWbListBox", "TWbCustomInputComponent")
+        .Summary("a list of options (SELECT SIZE), of which one or several are chosen")
         .Strings("OptionValues", &TWbListBox::GetOptions, &TWbListBox::SetOptions)
+        .Help("the options, one value=text a line: the value is sent, the text shown")
         .Int("Selected", &TWbListBox::Selected, &TWbListBox::SetSelected)
+        .Help("the option chosen when the page opens, counted from 0; -1 none")
         .Int("ListSize", &TWbListBox::ListSize, &TWbListBox::SetlistSize)
-        .Bool("SelectMultiple", &TWbListBox::SelectMultiple, &TWbListBox::SetSelectMultiple);
+        .Help("rows shown (SIZE); below 1 counts as 1")
+        .Bool("SelectMultiple", &TWbListBox::SelectMultiple, &TWbListBox::SetSelectMultiple)
+        .Help("True: a visitor may choose several options (MULTIPLE)");
 }
 
 void TWbListBox::SetOptions(const TStrings& Value) {

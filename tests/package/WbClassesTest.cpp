@@ -249,6 +249,17 @@ TEST(WbClasses, EveryConcreteClassIsCreatedByName) {
         EXPECT_EQ(FindPublishedClass(abstractName)->Factory(), nullptr) << abstractName;
 }
 
+// The reference (wbforms help CLASS, docs/reference.md) says what every class is and what each
+// of its properties means: a class or property registered without saying it fails here.
+TEST(WbClasses, EveryClassAndPropertySaysWhatItIs) {
+    for (const TPublishedClass* published : PublishedClasses()) {
+        SCOPED_TRACE(published->Name());
+        EXPECT_FALSE(published->Summary().empty());
+        for (const TPropertyInfo* property : published->Properties())
+            EXPECT_FALSE(property->Help.empty()) << property->Name;
+    }
+}
+
 TEST(WbClasses, FontIsReachedByDottedNames) {
     const TFormFile file = TFormFile::Parse(
         "object F: TForm\n object T: TWbText\n  Font.Size = 9\n  FONT.bold = true\n end\nend\n",

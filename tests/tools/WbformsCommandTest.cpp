@@ -170,9 +170,14 @@ TEST(Wbforms, ExitStatusAndMessages) {
         {"misspelt command", {"rendr", kExample}, 2,
          "wbforms: unknown command 'rendr'; did you mean 'render'?\nusage: wbforms COMMAND"},
         {"help of an unknown command", {"help", "prevue"}, 2,
-         "wbforms: unknown command 'prevue'; did you mean 'preview'?\nusage: wbforms COMMAND"},
+         "wbforms: unknown command or class 'prevue'; did you mean 'preview'?\n"
+         "usage: wbforms COMMAND"},
+        {"help of a mistyped class", {"help", "TWbTxt"}, 2,
+         "wbforms: unknown command or class 'TWbTxt'; did you mean 'TWbText'?\n"},
+        {"help of a name that is neither", {"help", "nothing"}, 2,
+         "wbforms: unknown command or class 'nothing'; 'wbforms classes' lists the classes\n"},
         {"help of two commands", {"help", "render", "format"}, 2,
-         "wbforms: help takes at most one command\nusage: wbforms COMMAND"},
+         "wbforms: help takes at most one command or class\nusage: wbforms COMMAND"},
         {"missing file",
          {"render", missing},
          1,
@@ -313,9 +318,47 @@ TEST(Wbforms, HelpGoesToStandardOutput) {
         columns.insert(line.find_first_not_of(' ', line.find(' ', 2)));
     }
     EXPECT_EQ(columns.size(), 1u) << overview.Out;
-    for (const char* name : {"render", "format", "design", "help"})
+    for (const char* name : {"render", "format", "design", "classes", "help"})
         EXPECT_EQ(names.count(name), 1u) << name;
     EXPECT_NE(overview.Out.find("'wbforms --version'"), std::string::npos);
+}
+
+// "wbforms help CLASS" prints a class's properties from its registration, in columns; "wbforms
+// classes" lists the classes, and with --markdown gives the whole reference.
+TEST(Wbforms, HelpOnAClassAndTheListOfClasses) {
+    const TRun field = Wbforms({"help", "twbtextinputfield"});
+    EXPECT_EQ(field.Status, 0) << field.Err;
+    EXPECT_EQ(field.Out.rfind("TWbTextInputField: a text field of one line", 0), 0u) << field.Out;
+    const size_t size = field.Out.find("\n  Size ");
+    const size_t value = field.Out.find("\n  Value ");
+    ASSERT_NE(size, std::string::npos);
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_LT(size, value);  // in form-file order
+    // Every row's columns start where the heading's do.
+    const std::string heading = field.Out.substr(field.Out.find("  property"));
+    const std::string sizeRow = field.Out.substr(size + 1);
+    EXPECT_EQ(sizeRow.substr(heading.find("type"), 18), "integer 0 to 65535");
+    EXPECT_EQ(sizeRow.substr(heading.find("default"), 2), "15");
+    EXPECT_EQ(sizeRow.substr(heading.find("meaning"), 13), "visible width");
+
+    const TRun abstract = Wbforms({"help", "TWbCustomContainer"});
+    EXPECT_EQ(abstract.Status, 0);
+    EXPECT_NE(abstract.Out.find("no form file holds it"), std::string::npos) << abstract.Out;
+    EXPECT_NE(abstract.Out.find("CellWidths *"), std::string::npos) << abstract.Out;
+
+    const TRun classes = Wbforms({"classes"});
+    EXPECT_EQ(classes.Status, 0);
+    EXPECT_NE(classes.Out.find("\n  TWbListBox         a list of options"), std::string::npos)
+        << classes.Out;
+    EXPECT_EQ(classes.Out.find("TWbCustomContainer"), std::string::npos);
+    const TRun markdown = Wbforms({"classes", "--markdown"});
+    EXPECT_EQ(markdown.Out.rfind("# Form-file reference\n", 0), 0u);
+    EXPECT_NE(markdown.Out.find("| `Size` | integer 0 to 65535 | `15` | visible width"),
+              std::string::npos);
+    const TRun wrong = Wbforms({"classes", "--html"});
+    EXPECT_EQ(wrong.Status, 2);
+    EXPECT_EQ(wrong.Err.rfind("wbforms: unexpected argument '--html'\nusage: wbforms classes", 0),
+              0u);
 }
 
 // "wbforms help COMMAND" is the command's own --help, and "wbforms help" the overview.
