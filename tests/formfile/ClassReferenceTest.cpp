@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/PackageTables.h"
 #include "wbforms/formfile/FormWriter.h"
 #include "wbforms/host/Forms.h"
 
@@ -45,9 +46,11 @@ std::map<std::string, std::string> WrittenValues(const TPublishedClass& Class) {
 // property of every class a form file can hold; a property the writer leaves out at its
 // default is marked so, and its declared default is a new component's value.
 TEST(ClassReference, DefaultsAreWhatANewComponentWrites) {
-    for (const TPublishedClass* Class : CreatableClasses()) {
-        if (Class->Name() == "TForm") continue;  // written as the root, not nested
-        SCOPED_TRACE(Class->Name());
+    for (const std::string& name : test::kExpectedPublishedClasses) {
+        const TPublishedClass* Class = FindPublishedClass(name);
+        // The form is written as the root, not nested.
+        if (Class->Factory() == nullptr || name == "TForm") continue;
+        SCOPED_TRACE(name);
         const TClassReference reference = ClassReference(*Class);
         const std::map<std::string, std::string> written = WrittenValues(*Class);
         for (const TPropertyReference& row : reference.Properties) {
