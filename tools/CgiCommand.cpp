@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "Command.h"
+#include "FormPage.h"
 #include "wbforms/cgi/WbCGI.h"
 #include "wbforms/cgi/WbFormCache.h"
-#include "wbforms/cgi/WbFormRefill.h"
 #include "wbforms/cgi/WbServe.h"
-#include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/util/WbMiscTools.h"
@@ -124,22 +123,7 @@ void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CG
     const wb::TFormFile file = Arguments.Reload
                                    ? wb::TFormFile::Load(formFile, CommandReadOptions())
                                    : Forms.Load(formFile);
-    wb::WbRefillForm(file.Form(), CGI);
-    auto& component =
-        ChooseComponent<wb::TWbVisibleComponent>(file, Arguments.Component, kPageOrPart);
-    std::string html;
-    try {
-        html = component.put();
-    } catch (const wb::Exception& e) {
-        throw wb::Exception(file.FileName() + ": " + component.Name() + ": " + e.Message());
-    }
-    // The page's character set goes out with the answer, also for a part of a page.
-    for (const wb::TControl* at = &component; at != nullptr; at = at->Parent())
-        if (const auto* page = dynamic_cast<const wb::TWbPage*>(at); page && !page->Charset().empty()) {
-            CGI.SetContentType("text/html; charset=" + page->Charset());
-            break;
-        }
-    CGI.Send(html);
+    SendFormPage(file, Arguments.Component, CGI);
 }
 
 int Run(const std::vector<std::string>& args) {

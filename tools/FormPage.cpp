@@ -1,0 +1,37 @@
+#include "FormPage.h"
+
+#include "Command.h"
+#include "wbforms/cgi/WbFormRefill.h"
+#include "wbforms/core/WbPage.h"
+#include "wbforms/host/Exception.h"
+
+namespace wbforms_cli {
+
+namespace {
+
+// The character set of the page Component lies on, or of Component itself when it is a page.
+std::string CharsetOf(const wb::TControl& Component) {
+    for (const wb::TControl* at = &Component; at != nullptr; at = at->Parent())
+        if (const auto* page = dynamic_cast<const wb::TWbPage*>(at); page && !page->Charset().empty())
+            return page->Charset();
+    return {};
+}
+
+}  // namespace
+
+void SendFormPage(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI) {
+    wb::WbRefillForm(File.Form(), CGI);
+    auto& component = ChooseComponent<wb::TWbVisibleComponent>(File, Component, kPageOrPart);
+    std::string html;
+    try {
+        html = component.put();
+    } catch (const wb::Exception& e) {
+        throw wb::Exception(File.FileName() + ": " + component.Name() + ": " + e.Message());
+    }
+    // Also for a part of a page: the answer holds the page's text.
+    if (const std::string charset = CharsetOf(component); !charset.empty())
+        CGI.SetContentType("text/html; charset=" + charset);
+    CGI.Send(html);
+}
+
+}  // namespace wbforms_cli
