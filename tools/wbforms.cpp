@@ -25,6 +25,7 @@ extern const Command kPaletteCommand;
 extern const Command kDesignCommand;
 extern const Command kCheckCommand;
 extern const Command kClassesCommand;
+extern const Command kServeCommand;
 
 namespace {
 
@@ -33,6 +34,7 @@ const Command* const kCommands[] = {
     &kRenderCommand,
     &kPreviewCommand,
     &kCgiCommand,
+    &kServeCommand,
     &kFormatCommand,
     &kGifCommand,
     &kPaletteCommand,

@@ -318,7 +318,7 @@ TEST(Wbforms, HelpGoesToStandardOutput) {
         columns.insert(line.find_first_not_of(' ', line.find(' ', 2)));
     }
     EXPECT_EQ(columns.size(), 1u) << overview.Out;
-    for (const char* name : {"render", "format", "design", "classes", "help"})
+    for (const char* name : {"render", "format", "design", "classes", "serve", "help"})
         EXPECT_EQ(names.count(name), 1u) << name;
     EXPECT_NE(overview.Out.find("'wbforms --version'"), std::string::npos);
 }

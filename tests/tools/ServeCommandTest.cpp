@@ -1,0 +1,141 @@
+// Runs the built command: wbforms serve DIR [--listen HOST:PORT].
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/LoopbackHttp.h"
+#include "support/Pictures.h"
+
+namespace wb {
+namespace {
+
+// The command started with Args, its standard output and error read through pipes.
+class TServeProcess {
+public:
+    explicit TServeProcess(std::vector<std::string> Args) {
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0) return;
+        FPid = fork();
+        if (FPid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
+            std::vector<char*> argv{const_cast<char*>(WBFORMS_COMMAND), const_cast<char*>("serve")};
+            for (std::string& arg : Args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(WBFORMS_COMMAND, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        FOut = fdopen(out[0], "r");
+        FErr = err[0];
+    }
+    ~TServeProcess() {
+        if (FPid > 0 && Status < 0) Stop(SIGKILL);
+        if (FOut) fclose(FOut);
+        close(FErr);
+    }
+
+    // The next line of standard output, without its end.
+    std::string Line() {
+        char buffer[1024];
+        if (fgets(buffer, sizeof buffer, FOut) == nullptr) return {};
+        std::string line = buffer;
+        if (line.ends_with('\n')) line.pop_back();
+        return line;
+    }
+    // Sends Signal and waits for the end: the exit status.
+    int Stop(int Signal) {
+        kill(FPid, Signal);
+        return Wait();
+    }
+    int Wait() {
+        int status = 0;
+        waitpid(FPid, &status, 0);
+        Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return Status;
+    }
+    std::string Errors() {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t count; (count = read(FErr, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(count));
+        return text;
+    }
+
+    int Status = -1;
+
+private:
+    pid_t FPid = -1;
+    FILE* FOut = nullptr;
+    int FErr = -1;
+};
+
+// It prints where it serves and that it is for development, answers a form and its picture,
+// and ends with 0 on SIGTERM.
+TEST(ServeCommand, ServesADirectoryUntilStopped) {
+    test::TempDir site;
+    std::ofstream(site.File("contact.dfm"))
+        << "object F: TForm\n  object P: TWbPage\n    PageTitle = 'Contact'\n  end\nend\n";
+    std::ofstream(site.File("logo.gif")) << "GIF87a";
+    TServeProcess serve({site.Path(), "--listen", "127.0.0.1:0"});
+    const std::string first = serve.Line();
+    std::smatch port;
+    ASSERT_TRUE(std::regex_search(first, port, std::regex("on http://127\\.0\\.0\\.1:([0-9]+)/ ")))
+        << first;
+    EXPECT_NE(serve.Line().find("development server"), std::string::npos);
+    const int number = std::stoi(port[1]);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(number);
+    EXPECT_NE(test::LoopbackRequest(number, "GET", "/contact.dfm", {host}).Body.find("<TITLE>Contact"),
+              std::string::npos);
+    EXPECT_EQ(test::LoopbackRequest(number, "GET", "/logo.gif", {host}).Body, "GIF87a");
+    EXPECT_EQ(serve.Stop(SIGTERM), 0);
+    EXPECT_EQ(serve.Errors(), "");
+}
+
+TEST(ServeCommand, RefusesWhatItCannotServe) {
+    test::TempDir site;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // what standard error starts with
+    } cases[] = {
+        {"no directory", {}, 2, "wbforms: no directory given\nusage: wbforms serve"},
+        {"another interface", {site.Path(), "--listen", "0.0.0.0:8000"}, 2,
+         "wbforms: --listen takes a loopback address (127.0.0.1 or localhost), not '0.0.0.0': "
+         "serve is for development; lighttpd or nginx serve others\n"},
+        {"no port", {site.Path(), "--listen", "127.0.0.1"}, 2,
+         "wbforms: --listen needs HOST:PORT with a port from 0 to 65535, not '127.0.0.1'\n"},
+        {"a missing directory", {site.File("none"), "--listen", "127.0.0.1:0"}, 1,
+         "wbforms: " + site.File("none") + ": not a directory that can be served: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServeProcess serve(c.args);
+        EXPECT_EQ(serve.Wait(), c.status);
+        const std::string errors = serve.Errors();
+        EXPECT_EQ(errors.substr(0, c.err.size()), c.err) << errors;
+    }
+    // A port that another server holds.
+    TServeProcess first({site.Path(), "--listen", "127.0.0.1:0"});
+    std::smatch port;
+    const std::string line = first.Line();
+    ASSERT_TRUE(std::regex_search(line, port, std::regex(":([0-9]+)/ ")));
+    TServeProcess second({site.Path(), "--listen", "127.0.0.1:" + port[1].str()});
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(second.Errors(), "wbforms: cannot listen on 127.0.0.1:" + port[1].str() +
+                                   ": the port is in use; give another, or port 0 for any free "
+                                   "one\n");
+    EXPECT_EQ(first.Stop(SIGINT), 0);
+}
+
+}  // namespace
+}  // namespace wb
