@@ -51,7 +51,7 @@ void BM_MoveInDesigner(benchmark::State& state) {
     }
     std::remove(path.c_str());
 }
-BENCHMARK(BM_MoveInDesigner)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveInDesigner)->Arg(20)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // What the browser waits for: the request, the change and the form as JSON.
 void BM_MoveThroughApi(benchmark::State& state) {
@@ -72,7 +72,7 @@ void BM_MoveThroughApi(benchmark::State& state) {
     state.counters["json_bytes"] = static_cast<double>(bytes);
     std::remove(path.c_str());
 }
-BENCHMARK(BM_MoveThroughApi)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveThroughApi)->Arg(20)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The page pane's answer, before measuring came: the plain page.
 void BM_PlainPage(benchmark::State& state) {

@@ -1,10 +1,17 @@
-// The designer in Debian's chromium at two form sizes: how long from a key press or the end of a
-// drag until the surface shows the change (the page applies it at once) and until the server has
-// settled it, at 1,000 components against 20; and the designer's memory after 100 changes on a
-// 10,000-component form against its memory after opening it. Figures are medians of rounds
-// taken side by side, printed as ratios.
+// The designer in Debian's chromium at three form sizes (20, 1,000 and 10,000 components):
 //
-//   node bench/designer_browser_bench.mjs PATH/OF/wbforms [ROUNDS] [latency|memory]
+//   ready     from opening the page until it shows the form and answers (body[data-ready]),
+//             10,000 against 20
+//   key       from a key press (ArrowRight on a selected text) until the surface has painted
+//             the moved box, 1,000 against 20, with the page view open and with it collapsed;
+//             and until the server has settled the press
+//   memory    the designer's resident memory after 100 changes on a 10,000-component form
+//             against its memory after opening it
+//
+// Figures are medians of rounds taken side by side (each round measures every size in turn),
+// printed with the ratio's median and quartiles over the rounds.
+//
+//   node bench/designer_browser_bench.mjs PATH/OF/wbforms [ROUNDS] [ready|key|memory]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -61,88 +68,128 @@ function stopDesigner(server) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const spread = (values) => {
+const quartiles = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return [sorted[Math.floor(sorted.length / 4)], sorted[Math.floor((sorted.length * 3) / 4)]];
 };
 
-async function openDesigner(browser, count) {
-  const designer = await startDesigner(formFile(count));
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  await page.goto(designer.base);
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 120000 });
-  await page.click('[data-tree="WbText1"]');
-  return { ...designer, page };
+function ratioLine(what, sizes, figures) {
+  const [small, large] = sizes.map((size) => figures[size]);
+  const ratios = small.map((value, i) => large[i] / Math.max(value, 0.01));
+  const [low, high] = quartiles(ratios);
+  return `${what.padEnd(26)} ${sizes[0]}: ${median(small).toFixed(1)} ms  ${sizes[1]}: ` +
+    `${median(large).toFixed(1)} ms  ratio ${median(ratios).toFixed(2)} ` +
+    `(quartiles ${low.toFixed(2)}-${high.toFixed(2)}, ${ratios.length} rounds)`;
 }
 
-// One key press: the time until the box has moved, and until the server has answered.
+// From the page's first request until it shows the form and answers.
+async function openDesigner(browser, file, viewport = { width: 1400, height: 900 }) {
+  const designer = await startDesigner(file);
+  const page = await browser.newPage({ viewport });
+  const start = Date.now();
+  await page.goto(designer.base);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 120000 });
+  const ready = Date.now() - start;
+  return { ...designer, page, ready };
+}
+
+async function ready(browser) {
+  const sizes = [20, 10000];
+  const files = Object.fromEntries(sizes.map((size) => [size, formFile(size)]));
+  const figures = Object.fromEntries(sizes.map((size) => [size, []]));
+  for (let round = 0; round < rounds; round += 1) {
+    for (const size of sizes) {
+      const designer = await openDesigner(browser, files[size]);
+      figures[size].push(designer.ready);
+      await designer.page.close();
+      await stopDesigner(designer.server);
+    }
+  }
+  console.log(ratioLine('page ready', sizes, figures));
+}
+
+// One key press: until the next frame has painted the moved box, and until the server settled.
 async function keyPress(page) {
   return page.evaluate(async () => {
     const { pending } = await import('/connection.js');
     const box = document.querySelector('#overlay [data-name="WbText1"]');
-    const before = box.style.left;
+    const before = box.style.transform;
     const start = performance.now();
     document.querySelector('#surface').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
-    const shown = box.style.left !== before ? performance.now() - start : NaN;
-    while (pending()) await new Promise((resolve) => setTimeout(resolve, 1));
-    return { shown, settled: performance.now() - start };
+    if (box.style.transform === before) return { painted: NaN, settled: NaN };
+    await new Promise((resolve) => { requestAnimationFrame(() => setTimeout(resolve, 0)); });
+    const painted = performance.now() - start;
+    while (pending()) await new Promise((resolve) => { setTimeout(resolve, 1); });
+    return { painted, settled: performance.now() - start };
   });
 }
 
-// One drag of the text by 8 pixels: from the mouse's release.
-async function dragEnd(page, round) {
-  const box = await page.locator('#overlay [data-name="WbText1"]').boundingBox();
-  const [x, y] = [box.x + 5, box.y + 5];
-  await page.mouse.move(x, y);
-  await page.mouse.down();
-  await page.mouse.move(x + (round % 2 ? -8 : 8), y, { steps: 2 });
-  const start = await page.evaluate(() => performance.now());
-  await page.mouse.up();
-  return page.evaluate(async (begun) => {
-    const { pending } = await import('/connection.js');
-    const shown = performance.now() - begun;
-    while (pending()) await new Promise((resolve) => setTimeout(resolve, 1));
-    return { shown, settled: performance.now() - begun };
-  }, start);
+// The page view shows the page of the form as it is now, measured.
+async function liveSettled(page) {
+  const end = Date.now() + 120000;
+  while (Date.now() < end) {
+    const done = await page.evaluate(async () => {
+      const { pending } = await import('/connection.js');
+      const { form } = await import('/state.js');
+      const departures = document.querySelector('#departures');
+      return !pending() && !departures.classList.contains('stale') &&
+        departures.dataset.version === String(form.state.version);
+    });
+    if (done) return;
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
+  throw new Error('the page view did not measure the page');
 }
 
-async function latency(browser) {
+async function key(browser) {
   const sizes = [20, 1000];
-  const designers = [];
-  for (const count of sizes) designers.push(await openDesigner(browser, count));
-  const figures = sizes.map(() => ({ keyShown: [], keySettled: [], dragShown: [], dragSettled: [] }));
-  // Side by side: each round measures both sizes.
-  for (let round = 0; round < rounds; round += 1) {
-    for (let i = 0; i < sizes.length; i += 1) {
-      const key = await keyPress(designers[i].page);
-      figures[i].keyShown.push(key.shown);
-      figures[i].keySettled.push(key.settled);
-      const drag = await dragEnd(designers[i].page, round);
-      figures[i].dragShown.push(drag.shown);
-      figures[i].dragSettled.push(drag.settled);
+  const figures = {};
+  for (const view of ['open', 'collapsed']) {
+    const designers = {};
+    for (const size of sizes) {
+      designers[size] = await openDesigner(browser, formFile(size));
+      const { page } = designers[size];
+      await page.click('[data-tree="WbText1"]');
+      if (view === 'collapsed') await page.click('#live-toggle');
+      else await liveSettled(page);
     }
-  }
-  for (const what of ['keyShown', 'keySettled', 'dragShown', 'dragSettled']) {
-    const small = figures[0][what];
-    const large = figures[1][what];
-    const ratios = small.map((value, i) => large[i] / Math.max(value, 0.01));
-    const [low, high] = spread(ratios);
-    console.log(`${what.padEnd(12)} 20: ${median(small).toFixed(1)} ms  1000: ${median(large).toFixed(1)} ms` +
-      `  ratio 1000/20: ${median(ratios).toFixed(2)} (quartiles ${low.toFixed(2)}-${high.toFixed(2)})`);
-  }
-  for (const designer of designers) {
-    await designer.page.close();
-    await stopDesigner(designer.server);
+    const painted = Object.fromEntries(sizes.map((size) => [size, []]));
+    const settled = Object.fromEntries(sizes.map((size) => [size, []]));
+    // A burst of five presses a tenth of a second apart, as a user nudges; then a pause, in which
+    // the page view shows and measures the page anew.
+    for (let round = 0; round < rounds; round += 1) {
+      for (const size of sizes) {
+        const { page } = designers[size];
+        for (let press = 0; press < 5; press += 1) {
+          const figure = await keyPress(page);
+          painted[size].push(figure.painted);
+          settled[size].push(figure.settled);
+          await page.waitForTimeout(100);
+        }
+        if (view === 'open') await liveSettled(page);
+      }
+    }
+    console.log(ratioLine(`key to painted, view ${view}`, sizes, painted));
+    console.log(ratioLine(`key to settled, view ${view}`, sizes, settled));
+    for (const size of sizes) {
+      await designers[size].page.close();
+      await stopDesigner(designers[size].server);
+    }
+    Object.assign(figures, { [view]: painted });
   }
 }
 
 async function memory(browser) {
-  const designer = await openDesigner(browser, 10000);
+  const designer = await openDesigner(browser, formFile(10000));
+  await designer.page.click('[data-tree="WbText1"]');
+  // Opened: the page shows the form and its page view has measured it.
+  await liveSettled(designer.page);
   const opened = residentKb(designer.server.pid);
   for (let change = 0; change < 100; change += 1) {
     await keyPress(designer.page);
     if (change % 10 === 9) console.error(`${change + 1} changes`);
   }
+  await liveSettled(designer.page);
   const changed = residentKb(designer.server.pid);
   console.log(`memory 10,000 components: opened ${(opened / 1024).toFixed(0)} MB, after 100 changes ` +
     `${(changed / 1024).toFixed(0)} MB, ratio ${(changed / opened).toFixed(2)}`);
@@ -155,8 +202,9 @@ const browser = await chromium.launch({
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-timer-throttling'],
 });
 try {
-  if (only !== 'memory') await latency(browser);
-  if (only !== 'latency') await memory(browser);
+  if (!only || only === 'ready') await ready(browser);
+  if (!only || only === 'key') await key(browser);
+  if (!only || only === 'memory') await memory(browser);
 } finally {
   await browser.close();
   rmSync(work, { recursive: true, force: true });

@@ -2,8 +2,10 @@
 # The FastCGI process of 'wbforms cgi examples/order.dfm' against the smallest FastCGI
 # responder (bench/minimal_fcgi.cpp, libfcgi's accept loop writing the same bytes), straight
 # over their sockets with bench/fcgi_load: on a connection each keeps, then with a new
-# connection for every request. Prints the rates and the CPU time per request as ratios, with
-# their spread over the rounds.
+# connection for every request; then on a kept connection with every request asking for a
+# quantity of its own, so that 'wbforms cgi' makes every page anew instead of answering from
+# the pages it keeps. Prints the rates and the CPU time per request as ratios, with their spread
+# over the rounds.
 #     bench/fcgi_bench.sh [SECONDS] [ROUNDS] [BUILD]      (2, 5 and build/ by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,3 +26,5 @@ echo "== kept connections (the first line's rate and CPU time as ratios to the s
 "$build/bench/fcgi_load" "$seconds" "$rounds" "$wbforms" "$minimal"
 echo "== a new connection for every request"
 "$build/bench/fcgi_load" --connect-each "$seconds" "$rounds" "$wbforms" "$minimal"
+echo "== kept connections, every request a page of its own"
+"$build/bench/fcgi_load" --distinct "$seconds" "$rounds" "$wbforms" "$minimal"

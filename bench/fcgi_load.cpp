@@ -4,11 +4,12 @@
 // responder keeps open; the responders take turns for SECONDS each, round after round, so that
 // a change in the machine's load does not make the ratios.
 //
-//   fcgi_load [--connect-each] SECONDS ROUNDS RESPONDER [RESPONDER ...]
+//   fcgi_load [--connect-each] [--distinct] SECONDS ROUNDS RESPONDER [RESPONDER ...]
 //
 // With --connect-each every request comes on a new connection, which the responder closes after
 // answering: what a web server that keeps no connections does, and the only way to talk to a
-// responder that cannot serve a kept one.
+// responder that cannot serve a kept one. With --distinct every request fills the field in with
+// a number of its own, so that a responder that keeps its answers must make every page anew.
 //
 // A RESPONDER is HOST:PORT, an IPv4 address a responder listens on, or a shell command, which
 // fcgi_load starts the way a web server on the same machine does (a listening Unix socket as
@@ -57,11 +58,17 @@ void Pair(std::string& out, const std::string& name, const std::string& value) {
     out += name + value;
 }
 
-// One GET of the page with a field filled in, on a connection the responder keeps open or closes.
-std::string Request(bool keepOpen) {
+struct TOptions {
+    bool ConnectEach = false;
+    bool Distinct = false;
+};
+
+// One GET of the page with fields filled in, on a connection the responder keeps open or
+// closes; Number is the quantity asked for.
+std::string Request(bool keepOpen, long Number) {
     std::string params;
     Pair(params, "REQUEST_METHOD", "GET");
-    Pair(params, "QUERY_STRING", "Name=Ada+Lovelace&Quantity=3");
+    Pair(params, "QUERY_STRING", "Name=Ada+Lovelace&Quantity=" + std::to_string(Number));
     Pair(params, "SCRIPT_NAME", "/order.dfm");
     Pair(params, "SERVER_PROTOCOL", "HTTP/1.1");
     std::string request;
@@ -231,17 +238,20 @@ struct TRound {
     double CpuPerRequest = 0;  // seconds; 0 for a responder not started here
 };
 
-TRound Measure(const TResponder& responder, double seconds, bool connectEach) {
+TRound Measure(const TResponder& responder, double seconds, const TOptions& options) {
+    const bool connectEach = options.ConnectEach;
     auto connection = std::make_unique<TConnection>(ConnectSoon(responder));
-    const std::string request = Request(!connectEach);
-    connection->Ask(request);  // the first answer may read the form file
+    const std::string same = Request(!connectEach, 3);
+    connection->Ask(same);  // the first answer may read the form file
     // A responder closing a connection waits for the web server to close it too.
     if (connectEach) connection.reset();
     const double cpuBefore = responder.Started() ? responder.CpuSeconds() : 0;
+    static long number = 3;  // across rounds too, so that no quantity comes twice
     long count = 0;
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     for (; Clock::now() < end; ++count) {
+        const std::string request = options.Distinct ? Request(!connectEach, ++number) : same;
         if (connectEach)
             TConnection(responder.Connect()).Ask(request);
         else
@@ -280,10 +290,19 @@ void Print(const TResponder& responder, const TSpread& rate, const TSpread& cpu,
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool connectEach = argc > 1 && std::strcmp(argv[1], "--connect-each") == 0;
-    const int first = connectEach ? 2 : 1;
+    TOptions options;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--connect-each") == 0)
+            options.ConnectEach = true;
+        else if (std::strcmp(argv[first], "--distinct") == 0)
+            options.Distinct = true;
+        else
+            break;
+    }
     if (argc < first + 3) {
-        std::fputs("usage: fcgi_load [--connect-each] SECONDS ROUNDS RESPONDER [RESPONDER ...]\n",
+        std::fputs("usage: fcgi_load [--connect-each] [--distinct] SECONDS ROUNDS RESPONDER "
+                   "[RESPONDER ...]\n",
                    stderr);
         return 2;
     }
@@ -298,7 +317,7 @@ int main(int argc, char** argv) {
         std::vector<TSpread> rates(n), cpus(n), rateRatios(n), cpuRatios(n);
         for (int round = 0; round < rounds; ++round) {
             for (size_t i = 0; i < n; ++i) {
-                const TRound measured = Measure(*responders[i], seconds, connectEach);
+                const TRound measured = Measure(*responders[i], seconds, options);
                 rates[i].Values.push_back(measured.Rate);
                 cpus[i].Values.push_back(measured.CpuPerRequest);
             }

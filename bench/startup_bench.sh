@@ -5,7 +5,9 @@
 #   shared   against libwbforms.so (wbforms::wbforms, or pkg-config --libs wbforms)
 #   archive  against libwbforms.a, the C and C++ libraries shared (wbforms::wbforms-static)
 #   static   -static, everything in the program (pkg-config --static --libs wbforms)
-# and the wbforms command as built (static) against its own objects linked with libwbforms.so.
+# and the wbforms command as built (static) against its own objects linked with libwbforms.so;
+# then examples/order_cgi answering a GET, as built (static) and linked with libwbforms.so,
+# against a C program copying the same page to standard output (bench/copy_page.c).
 #     bench/startup_bench.sh [BUILD_DIR] [RUNS]     (build/ and 100 by default)
 # Timing uses farm-bench when it is installed (each pair of runs in turn, ratio pair by pair),
 # otherwise RUNS starts of each in turn, timed by bash.
@@ -28,7 +30,7 @@ c++ "${flags[@]}" -o "$work/archive" "$source" "$libdir/libwbforms.a" \
 c++ "${flags[@]}" -static -o "$work/static" "$source" $(pkg-config --static --libs wbforms)
 # The command's own objects against the shared library instead of the static one.
 objects=$(find "$build/tools/CMakeFiles/wbforms_command.dir" -name '*.o')
-c++ -o "$work/wbforms-shared" $objects -L"$libdir" -lwbforms
+c++ -o "$work/wbforms-shared" $objects "$build/tools/libwbforms_check.a" -L"$libdir" -lwbforms
 strip -o "$work/libwbforms.so.stripped" "$(readlink -f "$libdir/libwbforms.so")"
 for program in shared archive static; do strip -o "$work/$program.stripped" "$work/$program"; done
 
@@ -54,3 +56,16 @@ compare() {  # A B: A's start against B's
 compare "$work/static" "$work/shared"
 compare "$work/archive" "$work/shared"
 compare "$build/tools/wbforms cgi greeting.dfm" "$work/wbforms-shared cgi greeting.dfm"
+
+# The order page's program from the build, and the same objects linked with the shared library,
+# beside a copy of its form files (it reads them from its own directory).
+mkdir -p "$work/order"
+cp ../order.dfm ../confirmation.dfm "$work/order/"
+c++ -o "$work/order/order_cgi" "$build/examples/CMakeFiles/order_cgi.dir/order_cgi.cpp.o" \
+  -L"$libdir" -lwbforms
+cc -O2 -o "$work/copy_page" ../../bench/copy_page.c
+unset QUERY_STRING
+"$build/examples/order_cgi" >"$work/order_page"
+cmp -s "$work/order_page" <("$work/order/order_cgi") || { echo "the two order programs differ"; exit 1; }
+compare "$build/examples/order_cgi" "$work/copy_page $work/order_page"
+compare "$work/order/order_cgi" "$work/copy_page $work/order_page"

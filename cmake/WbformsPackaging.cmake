@@ -20,6 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libwbforms${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+# The libraries load fontconfig, FreeType and libpng for the first picture (dlopen), which
+# dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libfontconfig1, libfreetype6, libpng16-16")
 # Previews ask for Arial, MS Sans Serif and Courier New: Liberation's faces have their metrics.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS fonts-liberation2)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION

@@ -12,9 +12,9 @@ packages=(
   clang libclang-rt-dev  # the fuzz targets (libFuzzer)
   libcgicc-dev           # a peer form parser for the CGI benchmark
   libgif-dev             # an independent decoder and a peer encoder for the GIF tests
-  nlohmann-json3-dev     # the designer's HTTP interface (wbforms design)
+  nlohmann-json3-dev     # wbforms check's browser protocols, the designer's HTTP interface
   opensp w3c-sgml-lib    # onsgmls and the HTML 3.2 DTD: the example pages are validated
-  libfcgi-dev            # FastCGI: wbforms cgi and the example program serve request after request
+  libfcgi-dev            # the smallest FastCGI responder the FastCGI benchmark compares with
   lighttpd               # the example server (scripts/serve.sh, the browser test, the benchmark)
   chromium               # wbforms check's first engine; the browser tests (playwright-core, tests/e2e)
   firefox-esr            # wbforms check --engine firefox (driven through its remote protocol)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AnswerCache.h"
 #include "Command.h"
 #include "FormPage.h"
 #include "wbforms/cgi/WbCGI.h"
@@ -115,25 +116,36 @@ std::string FormFileOf(const TArguments& Arguments, const wb::TWbCGIRequest& Req
     return mapped;
 }
 
-void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, wb::TWbCGI& CGI,
-            const wb::TWbCGIRequest& Request) {
+void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, TAnswerCache& Answers,
+            wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
     if (!CGI.BodyError().empty()) throw wb::EWbBadRequest(CGI.BodyError());
     // A form of its own for every request, so that nothing of one request shows in the next.
     const std::string formFile = FormFileOf(Arguments, Request);
-    const wb::TFormFile file = Arguments.Reload
-                                   ? wb::TFormFile::Load(formFile, CommandReadOptions())
-                                   : Forms.Load(formFile);
-    SendFormPage(file, Arguments.Component, CGI);
+    if (Arguments.Reload) {
+        const auto file = wb::TFormFile::Load(formFile, CommandReadOptions());
+        SendFormAnswer(CGI, MakeFormAnswer(file, Arguments.Component, CGI));
+        return;
+    }
+    const uint64_t reading = Forms.Reading(formFile);
+    const std::string key = TAnswerCache::KeyOf(formFile, Arguments.Component, CGI.FormVars());
+    if (const TFormAnswer* kept = Answers.Find(key, reading)) {
+        SendFormAnswer(CGI, *kept);
+        return;
+    }
+    const TFormAnswer made = MakeFormAnswer(Forms.Load(formFile), Arguments.Component, CGI);
+    SendFormAnswer(CGI, made);
+    Answers.Keep(key, reading, made);
 }
 
 int Run(const std::vector<std::string>& args) {
     const TArguments parsed = ParseArguments(args);
     wb::WbMiscToolsStart();
     wb::TWbFormCache forms(CommandReadOptions());
+    TAnswerCache answers;
     return wb::WbServeRequests(
         "wbforms",
-        [&parsed, &forms](wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
-            Answer(parsed, forms, CGI, Request);
+        [&parsed, &forms, &answers](wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
+            Answer(parsed, forms, answers, CGI, Request);
         },
         parsed.Serve);
 }

@@ -19,19 +19,23 @@ std::string CharsetOf(const wb::TControl& Component) {
 
 }  // namespace
 
-void SendFormPage(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI) {
+TFormAnswer MakeFormAnswer(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI) {
     wb::WbRefillForm(File.Form(), CGI);
     auto& component = ChooseComponent<wb::TWbVisibleComponent>(File, Component, kPageOrPart);
-    std::string html;
+    TFormAnswer answer;
     try {
-        html = component.put();
+        answer.Page = component.put();
     } catch (const wb::Exception& e) {
         throw wb::Exception(File.FileName() + ": " + component.Name() + ": " + e.Message());
     }
-    // Also for a part of a page: the answer holds the page's text.
     if (const std::string charset = CharsetOf(component); !charset.empty())
-        CGI.SetContentType("text/html; charset=" + charset);
-    CGI.Send(html);
+        answer.ContentType = "text/html; charset=" + charset;
+    return answer;
+}
+
+void SendFormAnswer(wb::TWbCGI& CGI, const TFormAnswer& Answer) {
+    if (!Answer.ContentType.empty()) CGI.SetContentType(Answer.ContentType);
+    CGI.Send(Answer.Page);
 }
 
 }  // namespace wbforms_cli

@@ -16,20 +16,34 @@ constexpr size_t kMaxEntries = 64;
 TWbFormCache::TWbFormCache(TFormReadOptions Options) : FOptions(std::move(Options)) {}
 
 TFormFile TWbFormCache::Load(const std::string& FileName) {
+    std::optional<TFormFile> read;
+    if (const TEntry* entry = Current(FileName, &read))
+        return read ? std::move(*read) : TFormFile::Make(entry->Recipe, FileName);
+    return TFormFile::Load(FileName, FOptions);
+}
+
+uint64_t TWbFormCache::Reading(const std::string& FileName) {
+    if (const TEntry* entry = Current(FileName)) return entry->Reading;
+    // Kept nowhere, so a number no answer was made of.
+    TFormFile::Load(FileName, FOptions);
+    return ++FReadings;
+}
+
+TWbFormCache::TEntry* TWbFormCache::Current(const std::string& FileName,
+                                            std::optional<TFormFile>* Read) {
     struct stat status {};
-    // A file that cannot be looked at gets the reading's own message.
-    if (stat(FileName.c_str(), &status) != 0) return TFormFile::Load(FileName, FOptions);
+    if (stat(FileName.c_str(), &status) != 0) return nullptr;
     // Taken before the reading, so that a change while reading shows on the next Load.
     const TStamp stamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
     const auto found = FEntries.find(FileName);
-    if (found != FEntries.end() && SameStamp(found->second.Stamp, stamp))
-        return TFormFile::Make(found->second.Recipe, FileName);
+    if (found != FEntries.end() && SameStamp(found->second.Stamp, stamp)) return &found->second;
     if (found != FEntries.end()) FEntries.erase(found);
-    TEntry entry{stamp, {}};
+    TEntry entry{stamp, {}, 0};
     TFormFile file = TFormFile::Load(FileName, FOptions, &entry.Recipe);
+    if (Read != nullptr) Read->emplace(std::move(file));
+    entry.Reading = ++FReadings;
     if (FEntries.size() >= kMaxEntries) FEntries.clear();
-    FEntries.emplace(FileName, std::move(entry));
-    return file;
+    return &FEntries.emplace(FileName, std::move(entry)).first->second;
 }
 
 bool TWbFormCache::SameStamp(const TStamp& A, const TStamp& B) {

@@ -111,6 +111,24 @@ TEST_F(TWbFormCacheTest, ReadsTheFileAgainWhenItChanged) {
     }
 }
 
+// The reading's number stays while the file stays, is new once the file was read again, and a
+// file that cannot be read raises as Load does.
+TEST_F(TWbFormCacheTest, AReadingIsNamedUntilTheFileChanges) {
+    const uint64_t first = FCache.Reading(FPath);
+    EXPECT_EQ(FCache.Reading(FPath), first);
+    EXPECT_EQ(Title(FCache), "One");
+    EXPECT_EQ(FCache.Reading(FPath), first);
+    Write(FPath, Form("Longer"));
+    const uint64_t second = FCache.Reading(FPath);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Title(FCache), "Longer");
+    EXPECT_EQ(FCache.Reading(FPath), second);
+    Write(FPath, "object F: TForm\n  Width 100\nend\n");
+    EXPECT_THROW(FCache.Reading(FPath), EFormFileError);
+    std::remove(FPath.c_str());
+    EXPECT_THROW(FCache.Reading(FPath), EInOutError);
+}
+
 // A fault is reported on every load until the file is mended, then the mended form is served.
 TEST_F(TWbFormCacheTest, AFileWithAFaultIsReadAgainOnTheNextLoad) {
     EXPECT_EQ(Title(FCache), "One");

@@ -52,6 +52,16 @@ readelf -d "$work/cmake/greeting" | grep -q 'NEEDED.*libwbforms\.so\.[0-9]' ||
   fail "wbforms::wbforms is not the shared library"
 check_answer "$work/cmake/greeting"
 
+echo "== the shared library loads what pictures need only for pictures"
+LD_DEBUG=libs answer "$work/cmake/greeting" "" 2>"$work/loaded" >/dev/null
+! grep -Eq 'libfontconfig|libfreetype|libpng' "$work/loaded" ||
+  fail "the greeting, which draws nothing, loaded a picture library: $(grep -E 'calling init' "$work/loaded")"
+c++ -std=c++20 -Wall -Wextra -o "$work/picture" "$here/picture.cpp" \
+  $(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs wbforms) -Wl,-rpath,"$libdir"
+"$work/picture" "$work/picture.png" || fail "a picture with text through the shared library failed"
+[[ $(head -c 8 "$work/picture.png" | od -An -tx1 | tr -d ' ') == 89504e470d0a1a0a ]] ||
+  fail "the picture written through the shared library is no PNG file"
+
 echo "== find_package(wbforms): wbforms::wbforms-static"
 mkdir -p "$work/static-src"
 sed 's/wbforms::wbforms)/wbforms::wbforms-static)/' "$consumer/CMakeLists.txt" >"$work/static-src/CMakeLists.txt"
@@ -61,6 +71,17 @@ cmake --build "$work/static" >/dev/null
 ! readelf -d "$work/static/greeting" | grep -q 'NEEDED.*libwbforms' ||
   fail "wbforms::wbforms-static links the shared library"
 check_answer "$work/static/greeting"
+
+echo "== find_package(wbforms): wbforms::wbforms-static-program"
+mkdir -p "$work/whole-src"
+sed 's/wbforms::wbforms)/wbforms::wbforms-static-program)/' "$consumer/CMakeLists.txt" >"$work/whole-src/CMakeLists.txt"
+ln -s "$consumer/greeting.cpp" "$work/whole-src/greeting.cpp"
+cmake -S "$work/whole-src" -B "$work/whole" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/whole" >/dev/null 2>"$work/whole.log" ||
+  { cat "$work/whole.log" >&2; fail "wbforms::wbforms-static-program does not link"; }
+! readelf -d "$work/whole/greeting" | grep -q 'NEEDED' ||
+  fail "wbforms::wbforms-static-program leaves the program dynamic"
+check_answer "$work/whole/greeting"
 
 echo "== pkg-config wbforms: make"
 mkdir -p "$work/pc"
@@ -89,7 +110,8 @@ for option in TESTS BENCHMARKS DESIGNER EXAMPLES; do
   grep -q "^WBFORMS_BUILD_$option:BOOL=OFF$" "$work/super-build/CMakeCache.txt" ||
     fail "WBFORMS_BUILD_$option is not off under add_subdirectory"
 done
-if grep -Eq 'GTest|nlohmann|HTTPLIB|benchmark_DIR|GIF_' "$work/super-build/CMakeCache.txt"; then
+# (nlohmann-json is the command's: wbforms check speaks JSON to the browsers.)
+if grep -Eq 'GTest|HTTPLIB|benchmark_DIR|GIF_' "$work/super-build/CMakeCache.txt"; then
   fail "add_subdirectory(wbforms) looks for what only tests, benchmarks or the designer need"
 fi
 

@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync, writeFileSync, mkdirSync } from 
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  addressPattern, ask, launchChromium, openDesigner, parseAddress, startDesigner, tearDown,
+  addressPattern, ask, launchChromium, openDesigner, startDesigner, tearDown,
 } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
@@ -213,7 +213,7 @@ test('the design surface shows what wbforms preview paints', async (t) => {
   const picture = path.join(work, 'preview.png');
   const preview = wbformsRun(['preview', formFile, '-o', picture]);
   assert.equal(preview.status, 0, String(preview.stderr));
-  await page.waitForFunction(() => [...document.querySelectorAll('#overlay canvas.picture')].every((c) => c.width > 0));
+  await page.waitForFunction(() => [...document.querySelectorAll('#overlay img.picture')].every((c) => c.complete && c.naturalWidth > 0));
   const screenshot = await page.locator('#surface').screenshot();
   const difference = await page.evaluate(async ([a, b]) => {
     const pixels = async (data) => {
@@ -319,27 +319,4 @@ test('refuses what would lose work or share a port', async () => {
   const offered = await design([formed, '--port', '0']);
   assert.match(offered.err, /a\.dfm\.unsaved holds changes an earlier designer did not save/);
   assert.equal(readFileSync(`${formed}.unsaved`, 'latin1').includes('Width = 300'), true);
-
-  // The page offers them; recovered, they are the form, and undo takes them back.
-  const recovering = spawn(wbforms, ['design', formed, '--port', '0'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  const address = await new Promise((resolve) => {
-    let out = '';
-    recovering.stdout.on('data', (chunk) => {
-      out += chunk;
-      const found = out.match(addressPattern);
-      if (found) resolve(parseAddress(found[0]));
-    });
-  });
-  const tab = await context.newPage();
-  await tab.goto(address.address);
-  await tab.waitForSelector('#recovery:not([hidden])');
-  assert.match(await tab.textContent('#recovery'), /a\.dfm\.unsaved holds changes/);
-  await tab.click('#recover');
-  await tab.waitForSelector('#recovery', { state: 'hidden' });
-  await tab.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
-  const recovered = await (await ask(address, 'api/form')).json();
-  assert.equal(recovered.components.find((c) => c.name === 'Form1').width, 300);
-  assert.equal(recovered.state.modified, true);
-  await tab.close();
-  recovering.kill('SIGINT');
 });

@@ -1,7 +1,9 @@
 // What the designer's browser tests and its screenshots share: starting `wbforms design` on a
 // free port, and Debian's chromium as they drive it.
 import { spawn } from 'node:child_process';
-import { rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 // The address `wbforms design` prints: http://127.0.0.1:PORT/?token=TOKEN.
@@ -51,6 +53,8 @@ export function launchChromium(profile, viewport) {
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport,
     deviceScaleFactor: 1,
+    // Copy and paste go through the system's clipboard, as a user's do.
+    permissions: ['clipboard-read', 'clipboard-write'],
   });
 }
 
@@ -65,6 +69,53 @@ export async function openDesigner(context, address) {
 // Closes the browser, ends the designer if it still runs and removes the test's folder.
 export async function tearDown(context, server, work) {
   if (context) await context.close();
-  if (server && server.exitCode === null && server.signalCode === null) server.kill('SIGTERM');
+  if (server && server.exitCode === null && server.signalCode === null) {
+    // It keeps its unsaved changes beside the form as it ends: the folder goes after that.
+    const ended = new Promise((resolve) => { server.once('exit', resolve); setTimeout(resolve, 5000); });
+    server.kill('SIGTERM');
+    await ended;
+  }
   rmSync(work, { recursive: true, force: true });
+}
+
+// A copy of examples/order.dfm (and its logo) in Dir, as File; Edit may change its text first.
+export function writeOrderForm(wbforms, dir, file = 'order.dfm', edit = (text) => text) {
+  const examples = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../examples');
+  mkdirSync(path.join(dir, 'images'), { recursive: true });
+  const logo = path.resolve(path.dirname(wbforms), '../examples/images/logo.gif');
+  if (existsSync(logo)) copyFileSync(logo, path.join(dir, 'images', 'logo.gif'));
+  const target = path.join(dir, file);
+  writeFileSync(target, edit(readFileSync(path.join(examples, 'order.dfm'), 'latin1')), 'latin1');
+  return target;
+}
+
+// Once no change of the page is on its way.
+export function settled(page) {
+  return page.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
+}
+
+// The form as the designer holds it, with every component's properties.
+export async function formOf(designer) {
+  return (await ask(designer, 'api/form')).json();
+}
+
+export function componentOf(form, name) {
+  return form.components.find((c) => c.name === name);
+}
+
+export function propertyOf(component, name) {
+  return component.properties.find((p) => p.name === name);
+}
+
+// Until Check (run in the page, and free to await the page's modules) gives something true, asked
+// every 50 ms; raises when Timeout ms pass first. (waitForFunction takes the promise an async
+// function gives for true at once.)
+export async function until(page, check, arg = null, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(check, arg);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`not so after ${timeout} ms: ${check.toString().slice(0, 120)}`);
+    await new Promise((resolve) => { setTimeout(resolve, 50); });
+  }
 }

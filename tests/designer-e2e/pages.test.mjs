@@ -1,66 +1,36 @@
-// Two pages on one designer, in Debian's chromium: a page that has not seen another page's
-// change cannot overwrite it, by a move that sends the size it last saw nor by undo; it is told
-// and shows the form as it is. A change of what the other page left alone goes through and
-// brings along what the page missed.
+// Several pages (tabs) on one designer, in Debian's chromium: every tab follows what the others
+// change within a second and says so; each tab takes back its own steps; a tab that had not yet
+// heard of another's change cannot overwrite it; another designer or program saving the file
+// shows in every tab, which can read it again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ask, launchChromium, startDesigner, tearDown } from './designer.mjs';
+import {
+  ask, componentOf, formOf, launchChromium, settled, startDesigner, tearDown, until, writeOrderForm,
+} from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
 
 const work = mkdtempSync(path.join(tmpdir(), 'wbforms-designer-pages-'));
-const formFile = path.join(work, 'shared.dfm');
+let file;
 let designer;
 let context;
 let first;
 let second;
 
-function text(name, left, top) {
-  return [`    object ${name}: TWbText`, `      Left = ${left}`, `      Top = ${top}`,
-    '      Width = 100', '      Height = 20', '    end'];
-}
-
 async function open() {
   const page = await context.newPage();
   await page.goto(designer.address);
   await page.waitForSelector('body[data-ready="true"]');
-  await page.uncheck('#snap');
   return page;
 }
 
-async function settled(page) {
-  await page.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
-}
-
-async function bounds(name) {
-  const form = await (await ask(designer, 'api/form')).json();
-  const c = form.components.find((each) => each.name === name);
-  return [c.left, c.top, c.width, c.height];
-}
-
-// The component as a page holds it.
-function shown(page, name) {
-  return page.evaluate(async (n) => {
-    const { get } = await import('/state.js');
-    const c = get(n);
-    return [c.left, c.top, c.width, c.height];
-  }, name);
-}
-
-async function message(page) {
-  await settled(page);
-  return page.textContent('#message');
-}
-
 before(async () => {
-  writeFileSync(formFile, ['object Form1: TForm', '  Width = 400', '  Height = 300',
-    '  object WbPage1: TWbPage', '    Left = 0', '    Top = 0', '    Width = 380', '    Height = 280',
-    ...text('WbText1', 10, 10), ...text('WbText2', 10, 100), '  end', 'end', ''].join('\n'));
-  designer = await startDesigner(wbforms, formFile);
+  file = writeOrderForm(wbforms, work);
+  designer = await startDesigner(wbforms, file);
   context = await launchChromium(path.join(work, 'profile'), { width: 1400, height: 900 });
   first = await open();
   second = await open();
@@ -68,51 +38,125 @@ before(async () => {
 
 after(() => tearDown(context, designer && designer.server, work));
 
-test("a page that has not seen another page's change cannot overwrite it", async () => {
-  // The first page widens WbText1; the second still shows it 100 pixels wide.
-  await first.bringToFront();
-  await first.click('[data-tree="WbText1"]');
-  await first.fill('[data-path="Width"]', '200');
-  await first.press('[data-path="Width"]', 'Enter');
-  await settled(first);
-  assert.deepEqual(await bounds('WbText1'), [10, 10, 200, 20]);
+// The component as a page holds it, or null when the page has no such component.
+function shown(page, name) {
+  return page.evaluate(async (n) => {
+    const { get } = await import('/state.js');
+    const c = get(n);
+    return c ? [c.parent, c.left, c.top, c.width, c.height] : null;
+  }, name);
+}
 
-  // The second drags it: its move would send the width it saw.
-  await second.bringToFront();
-  const box = await second.locator('#overlay [data-name="WbText1"]').boundingBox();
-  assert.equal(Math.round(box.width), 100);
-  const [x, y] = [box.x + 20, box.y + 10];
-  await second.mouse.move(x, y);
-  await second.mouse.down();
-  await second.mouse.move(x + 15, y + 5);
-  await second.mouse.move(x + 30, y + 10);
-  await second.mouse.up();
-  assert.match(await message(second), /^WbText1 was changed in another page since this page last heard of the form/);
-  assert.equal(await second.getAttribute('#message', 'class'), 'error');
-  assert.deepEqual(await bounds('WbText1'), [10, 10, 200, 20], 'the first page\'s change stands');
-  assert.deepEqual(await shown(second, 'WbText1'), [10, 10, 200, 20], 'it shows the form as it is');
+async function held(name) {
+  const c = componentOf(await formOf(designer), name);
+  return c ? [c.parent, c.left, c.top, c.width, c.height] : null;
+}
 
-  // Nor can it undo the first page's step unseen.
-  await first.bringToFront();
-  await first.click('[data-tree="WbText1"]');
-  await first.keyboard.press('ArrowDown');
-  await settled(first);
-  await second.bringToFront();
-  await second.keyboard.press('Control+z');
-  assert.match(await message(second), /^WbText1 was changed in another page/);
-  assert.deepEqual(await bounds('WbText1'), [10, 11, 200, 20], 'the step is not taken back');
+async function message(page) {
+  await settled(page);
+  return page.textContent('#message');
+}
+
+async function setField(page, name, property, value) {
+  await page.click(`[data-tree="${name}"]`);
+  await page.fill(`[data-path="${property}"]`, value);
+  await page.press(`[data-path="${property}"]`, 'Enter');
+  await settled(page);
+  await page.locator(`[data-path="${property}"]`).blur().catch(() => {});
+}
+
+test('every tab shows what another tab changed within a second, and says so', async () => {
+  const cases = [
+    { name: 'a resize', change: () => setField(first, 'Name', 'Width', '180'), names: ['Name'], said: 'Name' },
+    { name: 'a rename', change: () => setField(first, 'Voucher', 'Name', 'Coupon'), names: ['Coupon', 'Voucher'], said: 'Coupon' },
+    { name: 'a deletion', change: async () => { await first.click('[data-tree="Footer"]'); await first.keyboard.press('Delete'); await settled(first); }, names: ['Footer'], said: 'Footer' },
+    { name: 'a move into another container', change: async () => {
+      await first.click('[data-tree="Gift"]');
+      await first.evaluate(async () => (await import('/connection.js')).send('/api/parent', { name: 'Gift', parent: 'Summary', left: 8, top: 8 }));
+      await settled(first);
+    }, names: ['Gift'], said: 'Gift' },
+  ];
+  for (const c of cases) {
+    await first.bringToFront();
+    await c.change();
+    const changedAt = Date.now();
+    const expected = await Promise.all(c.names.map(held));
+    await until(second, async ([names, want]) => {
+      const { get } = await import('/state.js');
+      return names.every((n, i) => {
+        const component = get(n);
+        const now = component ? [component.parent, component.left, component.top, component.width, component.height] : null;
+        return JSON.stringify(now) === JSON.stringify(want[i]);
+      });
+    }, [c.names, expected], 1000);
+    assert.ok(Date.now() - changedAt < 1000, `${c.name}: within a second`);
+    await settled(second);
+    assert.match(await second.textContent('#message'), new RegExp(`Changed in another page: .*${c.said}`), c.name);
+    // The surface and the tree show it too.
+    assert.equal(await second.locator(`#overlay [data-name="${c.said}"]`).count(), (await held(c.said)) ? 1 : 0);
+  }
 });
 
-test('a change of what the other page left alone goes through and brings what was missed',
-  async () => {
-    await first.bringToFront();
-    await first.keyboard.press('ArrowRight');
-    await settled(first);
-    await second.bringToFront();
-    await second.click('[data-tree="WbText2"]');
-    await second.keyboard.press('ArrowDown');
-    assert.equal(await message(second), 'Changed in another page: WbText1');
-    assert.deepEqual(await bounds('WbText2'), [10, 101, 100, 20]);
-    assert.deepEqual(await shown(second, 'WbText1'), await bounds('WbText1'),
-      'the second page shows the first page\'s move');
+test('each tab takes back its own steps, and its Undo button says which', async () => {
+  await first.bringToFront();
+  await setField(first, 'Title', 'Name', 'Heading');
+  await second.bringToFront();
+  await second.click('[data-tree="Send"]');
+  await second.keyboard.press('ArrowDown');
+  await settled(second);
+  assert.equal(await second.getAttribute('#undo', 'title'), 'Undo: Move Send (Ctrl+Z)');
+  assert.equal(await first.getAttribute('#undo', 'title'), 'Undo: Rename Title to Heading (Ctrl+Z)');
+  const sent = await held('Send');
+  await second.keyboard.press('Control+z');
+  await settled(second);
+  assert.equal((await held('Send'))[2], sent[2] - 1, 'its own move is taken back');
+  assert.notEqual(await held('Heading'), null, 'the other tab\'s rename stands');
+  // The first tab's rename, once the second tab changed the same component, cannot be taken back.
+  await second.click('[data-tree="Heading"]');
+  await second.keyboard.press('ArrowRight');
+  await settled(second);
+  await first.bringToFront();
+  await first.keyboard.press('Control+z');
+  assert.match(await message(first), /^"Rename Title to Heading" cannot be taken back: Heading was changed since, in another page/);
+  assert.notEqual(await held('Heading'), null);
+});
+
+test("a tab that had not heard of another tab's change cannot overwrite it", async () => {
+  await first.bringToFront();
+  await setField(first, 'Quantity', 'Width', '90');
+  const widened = await held('Quantity');
+  await second.bringToFront();
+  // A change made on a view of the form from before the first tab's: its width of Quantity is
+  // older.
+  const answer = await second.evaluate(async () => {
+    const { api } = await import('/connection.js');
+    try {
+      await api('/api/bounds', { name: 'Quantity', left: 1, top: 1, width: 60, height: 25, base: 1 });
+      return 'changed';
+    } catch (error) {
+      return `${error.status} ${error.message}`;
+    }
   });
+  assert.match(answer, /^409 Quantity was changed in another page since this page last heard of the form/);
+  assert.deepEqual(await held('Quantity'), widened);
+});
+
+test('another designer saving the file shows in every tab, and a tab reads it again', async () => {
+  const theirs = readFileSync(file, 'latin1').replace(/(object Help: TWbText\s+Left = )\d+/, '$1 3');
+  writeFileSync(file, theirs.replace('Questions? Ask us', 'Ask us anything'), 'latin1');
+  for (const page of [first, second])
+    await page.waitForSelector('#disk:not([hidden])', { timeout: 3000 });
+  assert.match(await first.textContent('#disk'), /order\.dfm changed on disk: another designer or program saved it/);
+  await first.bringToFront();
+  await first.click('#disk-reload');
+  await settled(first);
+  const help = componentOf(await formOf(designer), 'Help');
+  assert.equal(help.left, 3);
+  assert.equal((await (await ask(designer, 'api/form')).json()).state.modified, false, 'the form is the file');
+  for (const page of [first, second]) await page.waitForSelector('#disk', { state: 'hidden', timeout: 3000 });
+  await until(second, async () => (await import('/state.js')).get('Help').left === 3, null, 3000);
+  // Undo brings the form of before back.
+  await first.keyboard.press('Control+z');
+  await settled(first);
+  assert.notEqual(componentOf(await formOf(designer), 'Help').left, 3);
+});

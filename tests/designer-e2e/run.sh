@@ -19,7 +19,7 @@ fi
 # The test, the designer and the browser run in a process group of their own, which is ended
 # whatever way the test ends.
 setsid timeout --kill-after=10 300 node --test --test-concurrency=1 --test-timeout=240000 design.test.mjs check.test.mjs access.test.mjs \
-  pages.test.mjs &
+  pages.test.mjs editing.test.mjs files.test.mjs look.test.mjs &
 group=$!
 trap 'kill -KILL -- "-$group" 2>/dev/null || true' EXIT
 wait "$group"

@@ -11,13 +11,16 @@
 
 namespace wbforms_designer::test {
 
-inline THttpResponse Post(TDesignApi& Api, const std::string& Path, const nlohmann::json& Body) {
-    return Api.Handle("POST", Path, Body.dump());
+// From the page Page (a tab of its own, with undo of its own).
+inline THttpResponse Post(TDesignApi& Api, const std::string& Path, const nlohmann::json& Body,
+                          const std::string& Page = "") {
+    return Api.Handle("POST", Path, Body.dump(), Page);
 }
 
 // The answer of a change that must succeed.
-inline nlohmann::json PostOk(TDesignApi& Api, const std::string& Path, const nlohmann::json& Body) {
-    const THttpResponse response = Post(Api, Path, Body);
+inline nlohmann::json PostOk(TDesignApi& Api, const std::string& Path, const nlohmann::json& Body,
+                             const std::string& Page = "") {
+    const THttpResponse response = Post(Api, Path, Body, Page);
     EXPECT_EQ(response.Status, 200) << response.Body;
     return nlohmann::json::parse(response.Body);
 }

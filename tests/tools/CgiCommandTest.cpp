@@ -54,6 +54,10 @@ std::string ReadAll(int Handle) {
     return text;
 }
 
+std::string ReadFile(const std::string& Path) {
+    return ReadAll(open(Path.c_str(), O_RDONLY));
+}
+
 // The environment of the test without request variables, with Variables added.
 std::vector<std::string> Environment(const TVariables& Variables) {
     std::vector<std::string> environment;
@@ -301,6 +305,27 @@ TEST(CgiCommand, ServesFastCGIRequestsOneAfterTheOther) {
     expected.replace(expected.find("USEMAP=\"#MAP0\""), 14, "USEMAP=\"#MAP1\"");
     EXPECT_EQ(fresh.Out, expected);
     EXPECT_EQ(fresh.Err, "");
+}
+
+// A request answered before is answered with the very same bytes, from what the process kept,
+// until the form file changes; a request that differs in any variable gets its own page.
+TEST(CgiCommand, AnswersARequestAgainWithTheSameBytes) {
+    const std::string form = WriteTemp("again.dfm", ReadFile(kExample));
+    test::TFastCGIApplication application([&form] {
+        execl(WBFORMS_COMMAND, "wbforms", "cgi", form.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+    const auto request = [&application](const std::string& Query) {
+        return application.Request({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", Query}}).Out;
+    };
+    const std::string first = request(kOrderQuery);
+    EXPECT_NE(request(""), first);
+    EXPECT_EQ(request(kOrderQuery), first);
+    EXPECT_NE(request(kOrderQuery + "&Quantity=9"), first);
+    std::string changed = ReadFile(kExample);
+    changed.replace(changed.find("PageTitle = '"), 13, "PageTitle = 'Changed ");
+    WriteTemp("again.dfm", changed);
+    EXPECT_NE(request(kOrderQuery).find("<TITLE>Changed "), std::string::npos);
 }
 
 // As a FastCGI server of its own: request after request on its TCP address, the form file read

@@ -1,13 +1,16 @@
 #include "designer/DesignApi.h"
 
-#include <nlohmann/json.hpp>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
+#include "designer/DesignJson.h"
 #include "designer/DesignerAssets.h"
 #include "designer/Palette.h"
+#include "designer/TextCoding.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/Published.h"
 #include "wbforms/graphics/Canvas.h"
@@ -21,10 +24,6 @@
 namespace wbforms_designer {
 
 using nlohmann::json;
-using wb::TComponent;
-using wb::TControl;
-using wb::TPropertyInfo;
-using wb::TPropertyKind;
 
 namespace {
 
@@ -34,41 +33,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// --- Latin-1 and UTF-8 -----------------------------------------------------------------------
+// A text beyond Latin-1 given to a property: the answer names the character, the components
+// and the property, so that the page can offer a way to write it.
+class ECharacterRefused : public wb::Exception {
+public:
+    ECharacterRefused(const ENotLatin1& character, std::string components, std::string property)
+        : wb::Exception(components + ": " + property + ": " + character.Named() +
+                        " is not a Latin-1 character, and a form file holds Latin-1 texts only"),
+          Character(character.Character()),
+          Code(character.Code()),
+          Components(std::move(components)),
+          Property(std::move(property)) {}
 
-std::string ToUtf8(std::string_view latin1) {
-    std::string utf8;
-    utf8.reserve(latin1.size());
-    for (const char c : latin1) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
-}
-
-// The JSON parser has checked that the text is well-formed UTF-8.
-std::string ToLatin1(std::string_view utf8) {
-    std::string latin1;
-    latin1.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80) {
-            latin1 += static_cast<char>(byte);
-        } else if ((byte == 0xC2 || byte == 0xC3) && i + 1 < utf8.size()) {
-            latin1 += static_cast<char>(((byte & 0x03) << 6) |
-                                        (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-        } else {
-            throw wb::Exception("the text holds a character that a form file cannot store (only "
-                                "the Latin-1 characters can be stored)");
-        }
-    }
-    return latin1;
-}
+    std::string Character;
+    uint32_t Code;
+    std::string Components;
+    std::string Property;
+};
 
 // A byte sequence that is no UTF-8 (a file name in another encoding) shows as U+FFFD
 // instead of failing the answer.
@@ -78,189 +59,6 @@ THttpResponse JsonResponse(int status, const json& body) {
 
 THttpResponse ErrorResponse(int status, const std::string& latin1Message) {
     return JsonResponse(status, json{{"error", ToUtf8(latin1Message)}});
-}
-
-// --- The form as JSON ------------------------------------------------------------------------
-
-json PropertiesJson(const wb::TPersistent& object, const wb::TPublishedClass& objectClass);
-
-std::string HandlerName(const wb::TNotifyEvent& event) {
-    if (!event) return "";
-    const auto* binding = event.target<wb::TNamedHandler>();
-    return binding != nullptr ? binding->Name : "";
-}
-
-// The colour as the inspector's colour chooser shows it, when it is a plain RGB colour.
-json RgbOf(wb::TColor color) {
-    if (color < 0 || color > 0xFFFFFF) return nullptr;
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", wb::GetRValue(color), wb::GetGValue(color),
-                  wb::GetBValue(color));
-    return text;
-}
-
-json PropertyJson(const wb::TPersistent& object, const TPropertyInfo& property) {
-    json entry{{"name", property.Name}};
-    switch (property.Kind) {
-        case TPropertyKind::Integer:
-            entry["kind"] = "integer";
-            entry["value"] = property.GetOrdinal(object);
-            entry["min"] = property.Min;
-            entry["max"] = property.Max;
-            break;
-        case TPropertyKind::Boolean:
-            entry["kind"] = "boolean";
-            entry["value"] = property.GetOrdinal(object) != 0;
-            break;
-        case TPropertyKind::Enumeration: {
-            entry["kind"] = "enumeration";
-            const int64_t index = property.GetOrdinal(object);
-            const auto& names = property.ValueNames;
-            entry["value"] = index >= 0 && index < static_cast<int64_t>(names.size())
-                                 ? json(names[static_cast<size_t>(index)])
-                                 : json(index);
-            entry["names"] = json(std::vector<std::string>(names.begin(), names.end()));
-            break;
-        }
-        case TPropertyKind::Color: {
-            // What the form file stores: a transparent component shows clNone, not the colour
-            // of the container it shows through.
-            entry["kind"] = "color";
-            const auto color = static_cast<wb::TColor>(property.StoredOrdinal(object));
-            entry["value"] = wb::ColorToString(color);
-            entry["rgb"] = RgbOf(color);
-            break;
-        }
-        case TPropertyKind::String:
-            entry["kind"] = "string";
-            entry["value"] = ToUtf8(property.GetString(object));
-            break;
-        case TPropertyKind::Strings: {
-            entry["kind"] = "strings";
-            json lines = json::array();
-            const wb::TStrings& strings = property.GetStrings(object);
-            for (int32_t i = 0; i < strings.Count(); ++i) lines.push_back(ToUtf8(strings[i]));
-            entry["value"] = std::move(lines);
-            break;
-        }
-        case TPropertyKind::Object: {
-            entry["kind"] = "object";
-            const wb::TPersistent& nested = property.GetObject(object);
-            const wb::TPublishedClass* nestedClass = wb::PublishedClassOf(nested);
-            entry["class"] = nested.ClassName();
-            entry["properties"] =
-                nestedClass != nullptr ? PropertiesJson(nested, *nestedClass) : json::array();
-            break;
-        }
-        case TPropertyKind::Event:
-            entry["kind"] = "event";
-            entry["value"] = HandlerName(property.GetEvent(object));
-            break;
-    }
-    return entry;
-}
-
-json PropertiesJson(const wb::TPersistent& object, const wb::TPublishedClass& objectClass) {
-    json properties = json::array();
-    for (const TPropertyInfo* property : objectClass.Properties())
-        properties.push_back(PropertyJson(object, *property));
-    return properties;
-}
-
-// The child order: later children lie over earlier ones.
-int64_t IndexInParent(const TControl& control) {
-    if (control.Parent() == nullptr) return 0;
-    const auto& siblings = control.Parent()->ControlList();
-    return std::find(siblings.begin(), siblings.end(), &control) - siblings.begin();
-}
-
-json ComponentJson(const TComponent& component) {
-    const auto* control = dynamic_cast<const TControl*>(&component);
-    json entry{{"name", component.Name()}, {"class", component.ClassName()}};
-    if (control != nullptr) {
-        entry["parent"] = control->Parent() != nullptr ? json(control->Parent()->Name()) : json();
-        entry["index"] = IndexInParent(*control);
-        entry["left"] = control->Left();
-        entry["top"] = control->Top();
-        entry["width"] = control->Width();
-        entry["height"] = control->Height();
-        entry["control"] = true;
-        entry["acceptsControls"] = control->ControlStyle().Contains(wb::csAcceptsControls) &&
-                                   dynamic_cast<const wb::TWinControl*>(control) != nullptr;
-    } else {
-        entry["parent"] = nullptr;
-        entry["index"] = 0;
-        entry["left"] = component.DesignLeft();
-        entry["top"] = component.DesignTop();
-        entry["control"] = false;
-        entry["acceptsControls"] = false;
-    }
-    const wb::TPublishedClass* componentClass = wb::PublishedClassOf(component);
-    if (componentClass == nullptr) componentClass = wb::FindPublishedClass("TForm");
-    entry["properties"] = PropertiesJson(component, *componentClass);
-    return entry;
-}
-
-// Parents before their children, children in their parent's order: the order of painting.
-void AddTree(json& components, const TControl& control) {
-    components.push_back(ComponentJson(control));
-    if (const auto* container = dynamic_cast<const wb::TWinControl*>(&control))
-        for (const TControl* child : container->ControlList()) AddTree(components, *child);
-}
-
-// What the toolbar shows; every answer carries it.
-json StateJson(const TDesigner& designer) {
-    return json{{"modified", designer.Modified()},
-                {"exists", designer.Exists()},
-                {"canUndo", designer.CanUndo()},
-                {"canRedo", designer.CanRedo()},
-                {"revision", designer.Revision()},
-                {"version", designer.Version()},
-                {"recovery", designer.Recovery()}};
-}
-
-json FormJson(const TDesigner& designer, bool preview) {
-    const wb::TForm& form = designer.Form();
-    json components = json::array();
-    AddTree(components, form);
-    // Non-visual components, and controls that lie on no parent.
-    for (int32_t i = 0; i < form.ComponentCount(); ++i) {
-        const TComponent* component = form.Components(i);
-        const auto* control = dynamic_cast<const TControl*>(component);
-        if (control == nullptr || control->Parent() == nullptr)
-            components.push_back(ComponentJson(*component));
-    }
-    // File names are UTF-8 on the systems the designer runs on.
-    const wb::TColor face = wb::ColorToRGB(wb::clFormFace);
-    return json{{"file", designer.FileName()},
-                {"form", form.Name()},
-                {"face", RgbOf(face)},
-                {"state", StateJson(designer)},
-                {"preview", preview},
-                {"components", std::move(components)}};
-}
-
-json PaletteJson() {
-    json pages = json::array();
-    for (const wb::TPaletteEntry& entry : wb::Palette()) {
-        // Pages in the order they first appear; a page's components in registration order.
-        auto page = std::find_if(pages.begin(), pages.end(),
-                                 [&](const json& each) { return each["name"] == entry.Page; });
-        if (page == pages.end())
-            page = pages.insert(pages.end(), json{{"name", entry.Page}, {"components", json::array()}});
-        (*page)["components"].push_back(
-            json{{"class", entry.ComponentClass->Name()},
-                 {"bitmap", entry.BitmapName},
-                 {"image", PaletteBitmapFile(entry.BitmapName).empty()
-                               ? json()
-                               : json("/api/palette/" + entry.BitmapName + ".bmp")}});
-    }
-    return json{{"pages", std::move(pages)}};
-}
-
-const wb::TComponent* FindIn(const wb::TForm& form, const std::string& name) {
-    if (wb::SameText(form.Name(), name)) return &form;
-    return form.FindComponent(name);
 }
 
 // --- Requests --------------------------------------------------------------------------------
@@ -354,51 +152,38 @@ int32_t IntFieldOr(const json& request, const char* name, int32_t fallback) {
     return request.contains(name) ? IntField(request, name) : fallback;
 }
 
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-}
-
-// Only what changed: the components the change touched, as the surface and the inspector
-// show them, and the names of the ones that are gone. A change based on an older version
-// brings along what other pages changed since (elsewhere), to be painted anew.
-json ChangeJson(const TDesigner& designer, const TChange& change, std::optional<int64_t> base) {
-    std::vector<std::string> names = change.Touched;
-    std::vector<std::string> removed = change.Removed;
-    std::vector<std::string> repainted = change.Repainted;
-    std::vector<std::string> elsewhere;
-    const std::vector<std::string> since = base ? designer.ChangedSince(*base)
-                                                : std::vector<std::string>();
-    for (const std::string& name : since) {
-        const bool own = std::find(names.begin(), names.end(), name) != names.end() ||
-                         std::find(removed.begin(), removed.end(), name) != removed.end();
-        if (own) continue;
-        elsewhere.push_back(ToUtf8(name));
-        if (FindIn(designer.Form(), name) != nullptr) {
-            names.push_back(name);
-            AddOnce(repainted, name);
-        } else {
-            removed.push_back(name);
-        }
-    }
-    json touched = json::array();
-    for (const std::string& name : names)
-        if (const wb::TComponent* component = FindIn(designer.Form(), name))
-            touched.push_back(ComponentJson(*component));
-    return json{{"component", change.Component},
-                {"created", change.Created},
-                {"touched", std::move(touched)},
-                {"removed", removed},
-                {"repainted", repainted},
-                {"elsewhere", elsewhere},
-                {"surfaceChanged", change.SurfaceChanged}};
-}
-
 // {base}: the version of the form the page last heard of.
 std::optional<int64_t> BaseField(const json& request) {
     const auto found = request.find("base");
     if (found == request.end()) return std::nullopt;
     if (!found->is_number_integer()) throw EBadRequest("'base' must be a whole number");
     return found->get<int64_t>();
+}
+
+bool FlagField(const json& request, const char* name) {
+    const auto found = request.find(name);
+    if (found == request.end()) return false;
+    if (!found->is_boolean()) throw EBadRequest(std::string("'") + name + "' must be true or false");
+    return found->get<bool>();
+}
+
+// A page names itself with a short token of its own making.
+bool IsPageName(const std::string& page) {
+    return page.size() <= 64 && std::all_of(page.begin(), page.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+           });
+}
+
+// A form file beside the designed one: a plain name ending in .dfm, not hidden.
+bool IsFormName(const std::string& name) {
+    return !name.empty() && name.size() <= 255 && name[0] != '.' &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos &&
+           name.size() > 4 && wb::SameText(name.substr(name.size() - 4), ".dfm");
+}
+
+std::string DirectoryOf(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
 json BoxJson(const wbcheck::TBox& box) {
@@ -444,7 +229,7 @@ void PaintOnto(wb::TControl& control, wb::TBitmap& picture, wb::TPoint at) {
 
 // What lies under Control where it stands: the form's colour and its containers' paint, each
 // container with its corner where it lies from Control's.
-void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
+void PaintUnder(wb::TControl& control, wb::TBitmap& picture, const TPicturePart& part) {
     wb::TCanvas face(picture);
     face.Brush().SetColor(wb::clFormFace);
     face.FillRect(wb::Rect(0, 0, picture.Width(), picture.Height()));
@@ -452,8 +237,8 @@ void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
     for (wb::TControl* at = control.Parent(); at != nullptr && at->Parent() != nullptr;
          at = at->Parent())
         containers.insert(containers.begin(), at);
-    int64_t x = 0;
-    int64_t y = 0;
+    int64_t x = -int64_t{part.X};
+    int64_t y = -int64_t{part.Y};
     for (const wb::TControl* at = &control; at->Parent() != nullptr; at = at->Parent()) {
         x -= at->Left();
         y -= at->Top();
@@ -470,18 +255,23 @@ void PaintUnder(wb::TControl& control, wb::TBitmap& picture) {
 
 // The control is painted over what lies under it, as on the design surface, so that its edges
 // blend as they do there; the pixels its paint left as they were are then marked unpainted.
-std::string PaintComponentPng(wb::TControl& Control) {
+std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart> Part) {
     constexpr int32_t kLargestSide = 8192;
-    if (Control.Width() <= 0 || Control.Height() <= 0 || Control.Width() > kLargestSide ||
-        Control.Height() > kLargestSide)
+    const TPicturePart part = Part.value_or(TPicturePart{0, 0, Control.Width(), Control.Height()});
+    const bool inside = part.X >= 0 && part.Y >= 0 && part.Width > 0 && part.Height > 0 &&
+                        int64_t{part.X} + part.Width <= Control.Width() &&
+                        int64_t{part.Y} + part.Height <= Control.Height();
+    if (!inside || part.Width > kLargestSide || part.Height > kLargestSide)
         throw wb::Exception(Control.Name() + " is " + std::to_string(Control.Width()) + " x " +
-                            std::to_string(Control.Height()) +
-                            " pixels: a picture is from 1 to 8192 pixels across and down");
-    wb::TBitmap under(Control.Width(), Control.Height(), wb::pf24bit);
-    PaintUnder(Control, under);
-    wb::TBitmap picture(Control.Width(), Control.Height(), wb::pf24bit);
-    PaintUnder(Control, picture);
-    PaintOnto(Control, picture, wb::Point(0, 0));
+                            std::to_string(Control.Height()) + " pixels: a picture of " +
+                            std::to_string(part.Width) + " x " + std::to_string(part.Height) +
+                            " at " + std::to_string(part.X) + "," + std::to_string(part.Y) +
+                            " is not one of it from 1 to 8192 pixels across and down");
+    wb::TBitmap under(part.Width, part.Height, wb::pf24bit);
+    PaintUnder(Control, under, part);
+    wb::TBitmap picture(part.Width, part.Height, wb::pf24bit);
+    PaintUnder(Control, picture, part);
+    PaintOnto(Control, picture, wb::Point(-part.X, -part.Y));
     const size_t rowBytes = static_cast<size_t>(picture.Width()) * 3;
     for (int32_t row = 0; row < picture.Height(); ++row) {
         uint8_t* painted = picture.ScanLine(row);
@@ -508,17 +298,48 @@ std::string PaintPreviewPng(wb::TForm& Form) {
                        static_cast<size_t>(png.Size()));
 }
 
+namespace {
+
+int64_t VersionParameter(const wbhttp::THttpRequest& request, const char* name) {
+    const std::optional<std::string> text = request.QueryParameter(name);
+    if (!text || text->empty() || text->size() > 18 ||
+        text->find_first_not_of("0123456789") != std::string::npos)
+        throw EBadRequest(std::string("'") + name + "' must be a whole number");
+    return std::stoll(*text);
+}
+
+}  // namespace
+
 TDesignApi::TDesignApi(TDesigner& Designer, TPreviewPainter Painter)
     : FDesigner(Designer), FPainter(std::move(Painter)), FFitter(Designer) {}
 
-THttpResponse TDesignApi::Handle(const std::string& Method, const std::string& Path,
-                                 const std::string& Body) {
+THttpResponse TDesignApi::Handle(const std::string& Method, const std::string& Target,
+                                 const std::string& Body, const std::string& Page) {
+    wbhttp::THttpRequest request;
+    request.Method = Method;
+    request.Target = Target;
+    const size_t query = Target.find('?');
+    request.Path = Target.substr(0, query);
+    request.Query = query == std::string::npos ? std::string() : Target.substr(query + 1);
+    request.Body = Body;
+    if (!Page.empty()) request.Headers.emplace_back("x-wbforms-page", Page);
+    return Handle(request);
+}
+
+THttpResponse TDesignApi::Handle(const wbhttp::THttpRequest& Request) {
+    const std::string* page = Request.Header("x-wbforms-page");
+    FPage = page != nullptr ? *page : std::string();
     try {
-        if (Method == "GET" || Method == "HEAD") return Get(Path);
-        if (Method == "POST") return Post(Path, Body);
+        if (!IsPageName(FPage))
+            throw EBadRequest("X-Wbforms-Page names a page with at most 64 letters, digits, '-' "
+                              "and '_'");
+        if (Request.Method == "GET" || Request.Method == "HEAD") return Get(Request);
+        if (Request.Method == "POST") return Post(Request.Path, Request.Body);
         return ErrorResponse(405, "the designer answers GET and POST only");
     } catch (const EBadRequest& e) {
         return ErrorResponse(400, e.what());
+    } catch (const ENotLatin1& e) {
+        return JsonResponse(422, json{{"error", e.Message()}});
     } catch (const wb::EInOutError& e) {
         return ErrorResponse(500, e.Message());
     } catch (const wb::Exception& e) {
@@ -526,37 +347,119 @@ THttpResponse TDesignApi::Handle(const std::string& Method, const std::string& P
     }
 }
 
-// A control's own picture, without its children: they have theirs.
-THttpResponse TDesignApi::Picture(const std::string& Name) {
-    if (!FPainter) return ErrorResponse(404, "this designer paints no previews");
-    auto* control = dynamic_cast<wb::TControl*>(
-        const_cast<wb::TComponent*>(FindIn(FDesigner.Form(), Name)));
-    if (control == nullptr || control == &FDesigner.Form())
-        return ErrorResponse(404, "no control named '" + Name + "'");
-    return {200, "image/png", PaintComponentPng(*control)};
+bool TDesignApi::News(int64_t Version, bool Disk) {
+    return FDesigner.Version() > Version || FDesigner.ChangedOnDisk() != Disk;
 }
 
-THttpResponse TDesignApi::Get(const std::string& Path) {
-    if (Path == "/api/form") return JsonResponse(200, FormJson(FDesigner, FPainter != nullptr));
-    if (Path == "/api/palette") return JsonResponse(200, PaletteJson());
-    if (Path == "/api/preview.png") return Preview();
-    if (Path == "/api/html") return Html();
-    if (Path == "/api/live.html") return LiveHtml();
+// A control's own picture, without its children: they have theirs. A large control is asked
+// for a part at a time (x, y, w, h): what shows of it.
+THttpResponse TDesignApi::Picture(const std::string& Name, const wbhttp::THttpRequest& Request) {
+    if (!FPainter) return ErrorResponse(404, "this designer paints no previews");
+    const wb::TForm& form = FDesigner.Form();
+    auto* control = dynamic_cast<wb::TControl*>(form.FindComponent(Name));
+    if (control == nullptr) return ErrorResponse(404, "no control named '" + Name + "'");
+    std::optional<TPicturePart> part;
+    if (Request.QueryParameter("w")) {
+        const auto number = [&](const char* name) {
+            const int64_t value = VersionParameter(Request, name);
+            if (value > INT32_MAX) throw EBadRequest(std::string("'") + name + "' is too large");
+            return static_cast<int32_t>(value);
+        };
+        part = TPicturePart{number("x"), number("y"), number("w"), number("h")};
+    }
+    return {200, "image/png", PaintComponentPng(*control, part)};
+}
+
+THttpResponse TDesignApi::Get(const wbhttp::THttpRequest& Request) {
+    const std::string& path = Request.Path;
+    if (path == "/api/form")
+        return JsonResponse(200, FormJson(FDesigner, FPage, FPainter != nullptr,
+                                          Request.QueryParameter("places") != "1"));
+    if (path == "/api/components") return Components(Request);
+    if (path == "/api/changes") return Changes(Request);
+    if (path == "/api/events") return Events(Request);
+    if (path == "/api/forms") return Forms();
+    if (path == "/api/palette") return JsonResponse(200, PaletteJson());
+    if (path == "/api/preview.png") return Preview();
+    if (path == "/api/html") return Html();
+    if (path == "/api/live.html") return LiveHtml();
     const std::string picturePrefix = "/api/picture/";
-    if (Path.starts_with(picturePrefix) && Path.ends_with(".png"))
-        return Picture(ToLatin1(
-            Path.substr(picturePrefix.size(), Path.size() - picturePrefix.size() - 4)));
+    if (path.starts_with(picturePrefix) && path.ends_with(".png"))
+        return Picture(ToLatin1(path.substr(picturePrefix.size(),
+                                            path.size() - picturePrefix.size() - 4)),
+                       Request);
     const std::string bitmapPrefix = "/api/palette/";
-    if (Path.starts_with(bitmapPrefix) && Path.ends_with(".bmp")) {
+    if (path.starts_with(bitmapPrefix) && path.ends_with(".bmp")) {
         const std::string name =
-            Path.substr(bitmapPrefix.size(), Path.size() - bitmapPrefix.size() - 4);
+            path.substr(bitmapPrefix.size(), path.size() - bitmapPrefix.size() - 4);
         std::string bitmap = PaletteBitmapFile(name);
         if (bitmap.empty()) return ErrorResponse(404, "no palette bitmap named '" + name + "'");
         return {200, "image/bmp", std::move(bitmap)};
     }
-    if (const TAsset* asset = FindAsset(Path == "/" ? "/designer.html" : Path))
+    if (const TAsset* asset = FindAsset(path == "/" ? "/designer.html" : path))
         return {200, asset->ContentType, std::string(asset->Bytes)};
-    return ErrorResponse(404, "nothing at " + Path);
+    return ErrorResponse(404, "nothing at " + path);
+}
+
+
+// The named components with their properties: what the inspector shows of a form read with
+// places alone.
+THttpResponse TDesignApi::Components(const wbhttp::THttpRequest& Request) {
+    constexpr size_t kMostNames = 10000;
+    const std::string names = Request.QueryParameter("names").value_or("");
+    json components = json::array();
+    for (size_t at = 0; at <= names.size() && !names.empty();) {
+        const size_t comma = std::min(names.find(',', at), names.size());
+        const std::string name = ToLatin1(names.substr(at, comma - at));
+        if (components.size() == kMostNames)
+            throw EBadRequest("'names' names at most " + std::to_string(kMostNames) + " components");
+        const wb::TForm& form = FDesigner.Form();
+        const wb::TComponent* component =
+            wb::SameText(form.Name(), name) ? &form : form.FindComponent(name);
+        if (component != nullptr) components.push_back(ComponentJson(*component));
+        at = comma + 1;
+    }
+    return JsonResponse(200, json{{"components", std::move(components)}});
+}
+
+// What other pages changed since the page last heard of the form, as a change answers it.
+THttpResponse TDesignApi::Changes(const wbhttp::THttpRequest& Request) {
+    const int64_t since = VersionParameter(Request, "since");
+    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, TChange{}, since)},
+                                  {"state", StateJson(FDesigner, FPage)}});
+}
+
+// Held until there is news; the server asks again after every change and every tick.
+THttpResponse TDesignApi::Events(const wbhttp::THttpRequest& Request) {
+    const int64_t since = VersionParameter(Request, "since");
+    const bool disk = Request.QueryParameter("disk") == "1";
+    const bool news = News(since, disk);
+    THttpResponse answer = JsonResponse(
+        200, json{{"version", FDesigner.Version()}, {"disk", FDesigner.ChangedOnDisk()}});
+    if (!news) answer.Hold = kEventHold;
+    return answer;
+}
+
+// The form files of the directory, by name: what the page offers to open.
+THttpResponse TDesignApi::Forms() {
+    const std::string directory = DirectoryOf(FDesigner.FileName());
+    std::vector<std::string> forms;
+    if (DIR* listing = opendir(directory.empty() ? "." : directory.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            struct stat status{};
+            if (IsFormName(name) && stat((directory + name).c_str(), &status) == 0 &&
+                S_ISREG(status.st_mode))
+                forms.push_back(name);
+            // A directory of many thousand forms is not a designer's directory.
+            if (forms.size() >= 10000) break;
+        }
+        closedir(listing);
+    }
+    std::sort(forms.begin(), forms.end());
+    json list = json::array();
+    for (const std::string& name : forms) list.push_back(name);
+    return JsonResponse(200, json{{"forms", std::move(list)}});
 }
 
 THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body) {
@@ -569,9 +472,12 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
     if (!request.is_object()) throw EBadRequest("the request must be a JSON object");
     const std::optional<int64_t> base = BaseField(request);
     try {
-        const TDesigner::TBasedOn based(FDesigner, base);
+        const TDesigner::TBasedOn based(FDesigner, base, FPage);
         if (Path == "/api/measure" || Path == "/api/fit")
             return Measured(Path == "/api/fit", request, base);
+        if (Path == "/api/recovery" || Path == "/api/save" || Path == "/api/reload" ||
+            Path == "/api/open")
+            return Files(Path, request, base);
         return Change(Path, request, base);
     } catch (const EStaleChange& e) {
         json changed = json::array();
@@ -579,7 +485,37 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
         return JsonResponse(409, json{{"error", ToUtf8(e.Message())},
                                       {"stale", true},
                                       {"changed", std::move(changed)}});
+    } catch (const ECharacterRefused& e) {
+        return JsonResponse(422, json{{"error", e.Message()},
+                                      {"character", e.Character},
+                                      {"code", e.Code},
+                                      {"component", e.Components},
+                                      {"property", e.Property},
+                                      {"markup", true}});
     }
+}
+
+THttpResponse TDesignApi::Answer(const TChange& Change, std::optional<int64_t> Base) {
+    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, Change, Base)},
+                                  {"state", StateJson(FDesigner, FPage)}});
+}
+
+// The value of a text property is read last: a character it cannot hold is told with the
+// components and the property it was meant for. Every text property is mark-up, which a
+// character reference (&#8217;) writes in Latin-1.
+TChange TDesignApi::SetProperty(const json& Request) {
+    const std::vector<std::string> names =
+        Request.contains("names") ? NamesField(Request) : std::vector{TextField(Request, "name")};
+    const std::string property = TextField(Request, "property");
+    TPropertyValue value;
+    try {
+        value = ValueField(Request);
+    } catch (const ENotLatin1& e) {
+        std::string components = names.empty() ? std::string() : names.front();
+        if (names.size() > 1) components += " and " + std::to_string(names.size() - 1) + " more";
+        throw ECharacterRefused(e, components, property);
+    }
+    return FDesigner.SetProperty(names, property, value);
 }
 
 THttpResponse TDesignApi::Change(const std::string& Path, const json& Request,
@@ -609,9 +545,7 @@ THttpResponse TDesignApi::Change(const std::string& Path, const json& Request,
         const std::string name = TextField(Request, "name");
         change = FDesigner.Reorder(name, OrderField(Request));
     } else if (Path == "/api/property") {
-        const std::string name = TextField(Request, "name");
-        const std::string property = TextField(Request, "property");
-        change = FDesigner.SetProperty(name, property, ValueField(Request));
+        change = SetProperty(Request);
     } else if (Path == "/api/delete") {
         change = Request.contains("names") ? FDesigner.Delete(NamesField(Request))
                                            : FDesigner.Delete(TextField(Request, "name"));
@@ -621,30 +555,61 @@ THttpResponse TDesignApi::Change(const std::string& Path, const json& Request,
         const std::string text = TextField(Request, "text");
         const std::string parent = TextField(Request, "parent");
         change = FDesigner.Paste(text, parent, IntFieldOr(Request, "dx", 0),
-                                 IntFieldOr(Request, "dy", 0));
+                                 IntFieldOr(Request, "dy", 0), FlagField(Request, "keepNames"));
     } else if (Path == "/api/undo") {
         change = FDesigner.Undo();
     } else if (Path == "/api/redo") {
         change = FDesigner.Redo();
-    } else if (Path == "/api/recovery") {
-        const json& recover = Field(Request, "recover");
-        if (!recover.is_boolean()) throw EBadRequest("'recover' must be true or false");
-        if (recover.get<bool>())
-            change = FDesigner.Recover();
-        else
-            FDesigner.DiscardRecovery();
-    } else if (Path == "/api/save") {
-        const bool overwrite = Request.contains("overwrite") && Request["overwrite"] == true;
-        try {
-            FDesigner.Save(overwrite);
-        } catch (const EChangedOnDisk& e) {
-            return JsonResponse(409, json{{"error", ToUtf8(e.Message())}, {"conflict", true}});
-        }
     } else {
         return ErrorResponse(404, "nothing at " + Path);
     }
-    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, change, Base)},
-                                  {"state", StateJson(FDesigner)}});
+    return Answer(change, Base);
+}
+
+std::string TDesignApi::Beside(const std::string& Name) const {
+    if (!IsFormName(Name))
+        throw EBadRequest("'" + Name + "' is not a form file beside this one: a name that ends "
+                          "in .dfm, without a '/', not starting with '.'");
+    return DirectoryOf(FDesigner.FileName()) + Name;
+}
+
+// Saving, saving as, reading the file again, opening another, and the rescue files.
+THttpResponse TDesignApi::Files(const std::string& Path, const json& Request,
+                                std::optional<int64_t> Base) {
+    TChange change;
+    if (Path == "/api/recovery") {
+        const bool recover = FlagField(Request, "recover");
+        const std::string file = Request.contains("file") ? TextField(Request, "file")
+                                 : FDesigner.Recoveries().empty()
+                                     ? std::string()
+                                     : FDesigner.Recoveries().front().File;
+        if (recover)
+            change = FDesigner.Recover(file);
+        else
+            FDesigner.DiscardRecovery(file);
+    } else if (Path == "/api/save") {
+        const bool overwrite = FlagField(Request, "overwrite");
+        try {
+            if (Request.contains("as"))
+                FDesigner.SaveAs(Beside(TextField(Request, "as")), overwrite);
+            else
+                FDesigner.Save(overwrite);
+        } catch (const EChangedOnDisk& e) {
+            return JsonResponse(409, json{{"error", ToUtf8(e.Message())}, {"conflict", true}});
+        }
+    } else if (Path == "/api/reload") {
+        change = FDesigner.ReloadFromDisk();
+    } else if (Path == "/api/open") {
+        const std::string file = Beside(TextField(Request, "file"));
+        if (FDesigner.Modified() && !FlagField(Request, "discard"))
+            return JsonResponse(409, json{{"error", "the form has changes that are not saved: "
+                                                    "save them first, or open without them"},
+                                          {"unsaved", true}});
+        FDesigner.Open(file);
+        return JsonResponse(200, json{{"change", json{{"reload", true}}},
+                                      {"state", StateJson(FDesigner, FPage)}});
+    }
+    return Answer(change, Base);
 }
 
 // A measurement of an older version of the form is of a page that is gone: it is neither
@@ -684,11 +649,10 @@ THttpResponse TDesignApi::Measure(const std::string& Figures) {
 THttpResponse TDesignApi::Fit(const json& Request, const std::string& Figures,
                               std::optional<int64_t> Base) {
     const bool all = Request.contains("all") && Request["all"] == true;
-    const TLiveFit fit =
-        all ? FFitter.FitAll(Figures, Request.contains("again") && Request["again"] == true)
-            : FFitter.Fit(Figures, NamesField(Request));
+    const TLiveFit fit = all ? FFitter.FitAll(Figures, FlagField(Request, "again"))
+                             : FFitter.Fit(Figures, NamesField(Request), FlagField(Request, "join"));
     return JsonResponse(200, json{{"change", ChangeJson(FDesigner, fit.Change, Base)},
-                                  {"state", StateJson(FDesigner)},
+                                  {"state", StateJson(FDesigner, FPage)},
                                   {"report", ToUtf8(fit.Report)},
                                   {"agrees", fit.Agrees},
                                   {"again", fit.Again}});

@@ -1,6 +1,9 @@
 #include "designer/DesignServer.h"
 
+#include <malloc.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -14,6 +17,22 @@ namespace wbforms_designer {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+
+// How often the pages waiting for news are asked about again: the form file on disk is looked
+// at then.
+constexpr std::chrono::milliseconds kDiskLook{500};
+
+// An answer this large (the whole form of thousands of components) was built from a great deal
+// of memory that is free again once it is written, as is what reading or judging a whole form
+// took (a form opened, read again from disk or recovered, a page measured or fitted): it goes
+// back to the system, so that the designer's size follows the form, not the largest thing it
+// ever did.
+constexpr size_t kLargeAnswer = 1024 * 1024;
+
+bool ReadsWholeForm(const std::string& path) {
+    return path == "/api/open" || path == "/api/reload" || path == "/api/recovery" ||
+           path == "/api/fit" || path == "/api/measure";
+}
 
 // A form's page runs its scripts in a sandbox: an origin of its own that is no one's.
 constexpr const char* kSandbox = "sandbox allow-scripts";
@@ -42,7 +61,11 @@ struct TDesignServer::TImpl {
           Files(formFile),
           Access{0, wbhttp::NewAccessToken(), wbhttp::NewAccessToken()},
           Server([this](const wbhttp::THttpRequest& head) { return Admit(head); },
-                 [this](const wbhttp::THttpRequest& request) { return Answer(request); }) {}
+                 [this](const wbhttp::THttpRequest& request) { return Answer(request); }) {
+        // A page waiting for news hears of a change at once (every change wakes it) and of the
+        // file changing on disk within the tick.
+        Server.SetTick(kDiskLook, [this] { Server.Wake(); });
+    }
 
     TDesignApi& Api;
     TFilesBesideForm Files;
@@ -65,8 +88,12 @@ struct TDesignServer::TImpl {
             return Secured({200, "application/json",
                             "{\"view\":\"" + Access.ViewPrefix() + "\"}", {}},
                            false);
-        return Secured(Api.Handle(request.Method, request.Path, request.Body),
-                       IsFormPage(request.Path));
+        wbhttp::THttpAnswer answer = Api.Handle(request);
+        if (request.Method == "POST") Server.Wake();
+        if (answer.Body.size() >= kLargeAnswer || request.Body.size() >= kLargeAnswer ||
+            ReadsWholeForm(request.Path))
+            malloc_trim(0);
+        return Secured(std::move(answer), IsFormPage(request.Path));
     }
 
     int Listen(int port) {

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
+#include <unordered_map>
 #include <vector>
 
 #include "designer/FormText.h"
+#include "designer/History.h"
+#include "designer/PropertyEdit.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/Forms.h"
 
@@ -19,22 +23,18 @@ class TWbPage;
 
 namespace wbforms_designer {
 
-// A value the object inspector gives a property: a number (Integer, Color, Enumeration by
-// index), a Boolean, a text (String, Event handler name, Enumeration or Color by name) or lines
-// (Strings).
-using TPropertyValue = std::variant<int64_t, bool, std::string, std::vector<std::string>>;
-
 // What a change did, as the design surface needs to know it.
 struct TChange {
     // The component the change made or touched (Create: the new component's name).
     std::string Component;
     // The components a paste or duplicate made, at the top of what was pasted.
     std::vector<std::string> Created;
-    // The components that are new or differ in any property, their parent or their place among
-    // their siblings, in form order; and the ones that are gone.
+    // The components that are new, or differ in any property, their name, their parent or
+    // their place among their siblings (when the change moved them there), in the order the
+    // change came to them; and the ones that are gone.
     std::vector<std::string> Touched;
     std::vector<std::string> Removed;
-    // The components that asked to be repainted (their RepaintRequests rose), in form order.
+    // The components that asked to be repainted (their RepaintRequests rose), and the new ones.
     std::vector<std::string> Repainted;
     // Whether the picture of the form changed: a repaint was asked for, or a component was
     // added, removed, renamed, moved or sized. The surface revision counts these.
@@ -50,8 +50,14 @@ struct TBounds {
     int32_t Height = 0;
 };
 
-// The form file changed on disk since the designer opened or saved it: saving would lose
-// someone's work unless the user says so.
+// A file of changes an interrupted designer left beside the form file, and when it was written.
+struct TRescueFile {
+    std::string File;
+    std::time_t Time = 0;
+};
+
+// The form file changed on disk since the designer opened or saved it, or another file is in
+// the way of Save As: saving would lose someone's work unless the user says so.
 class EChangedOnDisk : public wb::Exception {
 public:
     using wb::Exception::Exception;
@@ -72,12 +78,13 @@ private:
 // A form being designed: the designer host's side of a design session, without any user
 // interface. Every component is marked as being designed.
 //
-// A change never half happens: it is made on a copy of the form (read from the form's
-// canonical text), and only when it succeeded, and its result reads back as a form file, does
-// the copy become the form. A refused change (a placement check's message, a bad value)
-// raises wb::Exception with the message and leaves the form exactly as it was. Each change
-// that alters the text is one step of undo and redo, kept as the part of the text it
-// replaced, not as a copy of the form.
+// A change never half happens, and costs what it touches, not the size of the form: it is
+// made on the form itself, after the state of every object it may touch was noted (their text,
+// OwnText, and their place); a change that fails, or whose objects do not read back from their
+// text as they are, puts those objects back as they were and raises wb::Exception with the
+// message. Each change that alters the text is one step of undo and redo of the page that made
+// it, kept as the states of the objects it touched before and after. Saving writes the whole
+// form, and reads it back before the file is replaced.
 class TDesigner {
 public:
     // Opens the form file FileName, or a new form (Form1, 640 by 480) when there is no such
@@ -86,36 +93,48 @@ public:
     // cannot be saved is not begun. A file that cannot be loaded is never written over.
     explicit TDesigner(std::string FileName);
     ~TDesigner();
+    TDesigner(const TDesigner&) = delete;
+    TDesigner& operator=(const TDesigner&) = delete;
+
+    // Designs FileName instead, as a new designer would (the history goes); versions keep
+    // rising, and a page that asks what changed since an older one is told to read the form
+    // anew. The same refusals as the constructor's, and the form stays.
+    void Open(const std::string& FileName);
 
     const std::string& FileName() const { return FFileName; }
     wb::TForm& Form() const { return *FForm; }
-    // The form in canonical form-file text, as Save writes it.
-    const std::string& Text() const { return FText; }
+    // The form in canonical form-file text, as Save writes it: written now, from the whole form.
+    std::string Text() const;
     // Whether the form file exists: the form was opened from it or saved to it.
     bool Exists() const { return FSaved; }
-    // Whether the form was changed since it was opened or last saved. A file that was not in
-    // canonical form is not modified merely by being opened.
-    bool Modified() const { return FText != FSavedText; }
-    bool CanUndo() const { return !FUndo.empty(); }
-    bool CanRedo() const { return !FRedo.empty(); }
+    // Whether the form differs from what was opened or last saved. A file that was not in
+    // canonical form is not modified merely by being opened, and undoing back to the saved form
+    // is not modified either: a fingerprint of every object's text and place says so.
+    bool Modified() const { return FPrint != FSavedPrint; }
     // Rises with every change of the form's picture.
     int64_t Revision() const { return FRevision; }
     // Rises with every change of the form's text, undo and redo included: what was worked out
     // from the form at one version (a page the browser measured) holds while it is current.
     int64_t Version() const { return FVersion; }
     // The components that a change (undo and redo included) touched or removed after Version:
-    // what a page that last heard of the form at Version has not seen. Each component keeps
-    // the version it last changed at, so this costs a look at every name the form has had.
-    std::vector<std::string> ChangedSince(int64_t Version) const;
+    // what a page that last heard of the form at Version has not seen. Nothing when Version is
+    // too old to tell (another form was opened since, or too many changes were made): the page
+    // reads the whole form again.
+    std::optional<std::vector<std::string>> ChangedSince(int64_t Version) const;
 
-    // While it lives, changes are taken as made on a view of the form at version Base (the
-    // version a page last heard of): one that touches or removes a component changed after
-    // Base is refused with EStaleChange, and the form, undo and redo stay as they were. A
-    // change to other components goes through. Undo and redo are changes like any other: a
-    // page that has not seen the last step cannot take it back.
+    // The steps of undo and redo of the page Page, and what they do ("Move WbText1").
+    bool CanUndo(const std::string& Page = "") const { return FHistory.Undoable(Page) != nullptr; }
+    bool CanRedo(const std::string& Page = "") const { return FHistory.Redoable(Page) != nullptr; }
+    std::string UndoLabel(const std::string& Page = "") const;
+    std::string RedoLabel(const std::string& Page = "") const;
+
+    // While it lives, changes are made by the page Page on a view of the form at version Base
+    // (the version the page last heard of): one that touches or removes a component changed
+    // after Base is refused with EStaleChange, and the form, undo and redo stay as they were.
+    // A change to other components goes through.
     class TBasedOn {
     public:
-        TBasedOn(TDesigner& Designer, std::optional<int64_t> Base);
+        TBasedOn(TDesigner& Designer, std::optional<int64_t> Base, std::string Page = "");
         ~TBasedOn();
         TBasedOn(const TBasedOn&) = delete;
         TBasedOn& operator=(const TBasedOn&) = delete;
@@ -147,8 +166,12 @@ public:
     // Moves a component among its siblings: the child order decides which of two overlapping
     // controls the page shows.
     TChange Reorder(const std::string& Name, TOrder Where);
-    // Sets a published property; Path may be dotted (Font.Size), and "Name" renames.
+    // Sets a published property of every named component, as one step; Path may be dotted
+    // (Font.Size), and "Name" renames (one component). A size a control cannot show (Width or
+    // Height changed to less than 1 or more than kLargestSide) is refused, naming the property.
     TChange SetProperty(const std::string& Name, const std::string& Path,
+                        const TPropertyValue& Value);
+    TChange SetProperty(const std::vector<std::string>& Names, const std::string& Path,
                         const TPropertyValue& Value);
     // Deletes components and every control inside them, as one step. The form cannot be
     // deleted.
@@ -156,84 +179,110 @@ public:
     TChange Delete(const std::vector<std::string>& Names);
     // The named components with everything inside them, as form-file text: what Paste takes.
     std::string Copy(const std::vector<std::string>& Names) const;
-    // Puts the components of Fragment (Copy's text) into the container ParentName, moved by
-    // Dx, Dy, each under a new name of its class's kind (WbText2, ...). The container's
-    // placement checks apply.
+    // Puts the components of Fragment (Copy's text, from this designer or another) into the
+    // container ParentName (the controls; anything else lands on the form), the top ones moved
+    // by Dx, Dy, at most kMaxPasted objects. Each gets a new name of its class's kind (WbText2,
+    // ...); with KeepNames (a cut being pasted) each keeps its name where no other component of
+    // the form has it. The container's placement checks apply.
     TChange Paste(const std::string& Fragment, const std::string& ParentName, int32_t Dx,
-                  int32_t Dy);
-    // A change made by the designer's own tools: Edit gets the copy of the form to change and
-    // returns the name of the component it touched, and raises wb::Exception to refuse. One
-    // step of undo like any other change; with Amend it joins the last step instead, so that a
-    // change made in rounds (fitting until the browser agrees) is taken back at once.
-    TChange Change(const std::function<std::string(wb::TForm& Form)>& Edit, bool Amend = false);
-    // Takes back the last change, or makes again the last one taken back; raises when there is
-    // none. A new change forgets what could be made again.
+                  int32_t Dy, bool KeepNames = false);
+    // A change made by the designer's own tools, called Label on the Undo button: Edit gets
+    // the form to change and returns the name of the component it touched, and raises
+    // wb::Exception to refuse. Every object may change, so the change costs what the form does.
+    // One step of undo like any other change; with Amend it joins the page's last step instead,
+    // so that a change made in rounds (fitting until the browser agrees, a new component and its
+    // fit) is taken back at once.
+    TChange Change(const std::function<std::string(wb::TForm& Form)>& Edit,
+                   const std::string& Label = "Change", bool Amend = false);
+    // Takes back the page's last step, or makes again the last one it took back; raises when
+    // there is none, and refuses a step whose components changed since it was made (by another
+    // page): that step is dropped, so that the page's earlier steps can still be taken back.
     TChange Undo();
     TChange Redo();
 
     // Writes the canonical text to the file (ReplaceFile: the old file stays until the new one
-    // is stored). Raises EChangedOnDisk when the file is not what the designer read or wrote
-    // last, unless Overwrite; EInOutError naming the file when it cannot be written.
+    // is stored), once it reads back as a form. Raises EChangedOnDisk when the file is not what
+    // the designer read or wrote last, unless Overwrite; EInOutError naming the file when it
+    // cannot be written. Rescue files recovered into the form go: what they held is saved.
     void Save(bool Overwrite = false);
+    // Saves into FileName (another file in a directory that can be written to) and designs
+    // that file from then on. Raises EChangedOnDisk when the file exists, unless Overwrite.
+    void SaveAs(const std::string& FileName, bool Overwrite = false);
 
-    // The changes an interrupted designer left (FileName.unsaved) when this one started, until
-    // they are recovered or discarded; empty when there are none.
-    const std::string& Recovery() const { return FRecovery; }
-    // Takes the form of the recovery file as a change (one step: undo brings the file's form
-    // back).
-    TChange Recover();
-    // Deletes the recovery file.
-    void DiscardRecovery();
-    // Where unsaved changes are kept when the designer ends: FileName.unsaved, unless that
-    // holds changes that were never offered: then the first free FileName.unsaved-N.
+    // Whether the form file on disk is no longer what the designer read or wrote last (another
+    // designer or program saved it). Looks at the file's status, and reads it only when that
+    // changed.
+    bool ChangedOnDisk();
+    // Takes the form of the file on disk as a change (one step: undo brings this form back);
+    // the form is then the saved one.
+    TChange ReloadFromDisk();
+
+    // The files of changes interrupted designers left beside this form (FileName.unsaved,
+    // FileName.unsaved-2, ...), newest first, until each is recovered or discarded.
+    const std::vector<TRescueFile>& Recoveries() const { return FRecoveries; }
+    // Takes the form of that rescue file as a change (one step: undo brings the form back).
+    TChange Recover(const std::string& File);
+    // Deletes that rescue file.
+    void DiscardRecovery(const std::string& File);
+    // Where unsaved changes are kept when the designer ends: the first of FileName.unsaved,
+    // FileName.unsaved-2, ... that is not there, or that was recovered into this form.
     std::string RescueFile() const;
 
     // The first page of the form in file order, or nullptr.
     wb::TWbPage* FirstPage() const;
 
+    // The most objects a paste takes, and the widest or tallest a control may be made.
+    static constexpr size_t kMaxPasted = 20000;
+    static constexpr int32_t kLargestSide = 8192;
+
 private:
-    // A step of undo or redo: the text at At that the step puts back, and the length of the
-    // text it replaces there.
-    struct TStep {
-        size_t At = 0;
-        size_t Length = 0;
-        std::string Text;
-    };
+    struct TEdit;
+    struct TNoted;
+    struct TTarget;
+    class TFingerprint;
 
-    // What a change does with the steps of undo and redo.
-    enum class TStepKind {
-        Change,  // a new step of undo; what could be made again is forgotten
-        Amend,   // joins the last step of undo; the same
-        Undo,    // the step taken back becomes a step of redo
-        Redo,    // the step made again becomes a step of undo
-    };
-
-    template <class Edit>
-    TChange Apply(const Edit& edit, bool Amend = false);
-    TChange ApplyText(const std::string& Text, TStepKind Kind);
-    TChange Commit(std::string Text, std::unique_ptr<wb::TForm> Form, TChange Result,
-                   TStepKind Kind);
-    void RefuseStale(const TTextDiff& Diff) const;
-    void Record(std::vector<TStep>& Steps, const std::string& Text, bool Amend);
-    std::unique_ptr<wb::TForm> Read(const std::string& text) const;
-    TChange Step(std::vector<TStep>& From, TStepKind Kind);
+    template <class Body>
+    TChange Apply(TEdit& Edit, const Body& body, bool Amend = false);
+    TChange Commit(TEdit& Edit, TChange Result, bool Amend);
+    void PutStates(TEdit& Edit, const std::vector<TObjectStep>& Objects, bool Back);
+    void PutTargets(TEdit& Edit, std::vector<TTarget>& Targets);
+    void Rename(std::vector<TTarget*>& Renamed);
+    void Make(TEdit& Edit, std::vector<TTarget*> Waiting);
+    void Restore(TEdit& Edit);
+    void RefuseStale(const std::vector<std::string>& Names) const;
+    void RefuseConflict(const TStep& Step, bool Back) const;
+    TChange ReplaceWhole(std::string Text, const std::string& Label);
+    TChange StepWhole(const TStep& Step, bool Back);
+    TChange Step(bool Back);
+    void Logged(std::vector<std::string> Names);
+    void Load(const std::string& FileName);
+    std::unique_ptr<wb::TForm> Read(const std::string& Text) const;
+    void FindRecoveries();
 
     std::string FFileName;
     std::unique_ptr<wb::TForm> FForm;
-    std::string FText;
-    std::vector<TTextObject> FObjects;
-    std::string FSavedText;
-    // The file as the designer last read or wrote it; nothing when there was no file.
+    // The fingerprint of the form now, and of the form as opened or last saved.
+    std::unique_ptr<TFingerprint> FPrinter;
+    uint64_t FPrint = 0;
+    uint64_t FSavedPrint = 0;
+    // The file as the designer last read or wrote it; nothing when there was no file. And the
+    // status the file had then, to see cheaply that it changed.
     std::optional<std::string> FDiskText;
+    std::string FDiskStatus;
+    bool FDiskChanged = false;
     bool FSaved = false;
-    std::string FRecovery;
-    std::vector<TStep> FUndo;
-    std::vector<TStep> FRedo;
+    std::vector<TRescueFile> FRecoveries;
+    std::vector<std::string> FRecovered;
+    THistory FHistory;
     int64_t FRevision = 1;
     int64_t FVersion = 1;
-    // The version at which each component (by name) last changed or went.
-    std::map<std::string, int64_t> FChangedAt;
+    // The version at which each component (by upper-case name) last changed or went, and what
+    // each of the latest versions changed (the oldest version it knows follows FLogFrom).
+    std::unordered_map<std::string, int64_t> FChangedAt;
+    std::deque<std::vector<std::string>> FLog;
+    int64_t FLogFrom = 1;
     std::optional<int64_t> FBase;
+    std::string FPage;
 };
 
 // The component of that name in Form (without regard to case), or the form itself; raises

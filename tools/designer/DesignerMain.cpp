@@ -1,6 +1,7 @@
 // wbforms-design FORM [--port N]: the designer, served on 127.0.0.1 until it is interrupted.
 // `wbforms design` runs this program, so that the statically linked wbforms command, which a
 // CGI server starts for every request, carries neither the designer's page nor its server.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -81,14 +82,16 @@ int Run(const wbforms_designer::TDesignArguments& parsed) {
     wbforms_designer::RegisterPackage();
     try {
         wbforms_designer::TDesigner designer(parsed.FormFile);
+        // What reading the form took and no longer needs goes back to the system.
+        malloc_trim(0);
         wbforms_designer::TDesignApi api(designer, wbforms_designer::PaintPreviewPng);
         wbforms_designer::TDesignServer server(api, designer.FileName());
         if (parsed.PortGiven)
             server.Bind(parsed.Port);
         else
             server.BindFrom(parsed.Port, kPortsToTry);
-        if (!designer.Recovery().empty())
-            ReportError(designer.Recovery() +
+        if (!designer.Recoveries().empty())
+            ReportError(designer.Recoveries()[0].File +
                         " holds changes an earlier designer did not save: the designer's page "
                         "offers to recover them");
         std::cout << "wbforms: designing " << parsed.FormFile << " at " << server.Address()

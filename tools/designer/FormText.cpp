@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <unordered_set>
 
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/SysUtils.h"
@@ -35,55 +36,33 @@ std::string_view Content(std::string_view text, const TLine& line) {
 bool IsHeader(std::string_view content) { return content.starts_with("object "); }
 bool IsEnd(std::string_view content) { return content == "end"; }
 
+std::string_view Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 void ReadHeader(std::string_view content, TTextObject& object) {
     const std::string_view rest = content.substr(7);
     const size_t colon = rest.find(':');
-    object.Name = std::string(rest.substr(0, colon));
-    object.ClassName = colon == std::string_view::npos
-                           ? std::string()
-                           : std::string(rest.substr(std::min(colon + 2, rest.size())));
+    object.Name = std::string(Trimmed(rest.substr(0, colon)));
+    object.ClassName =
+        colon == std::string_view::npos ? std::string() : std::string(Trimmed(rest.substr(colon + 1)));
 }
 
 std::string Key(const std::string& name) { return wb::UpperCase(name); }
 
 std::string Indentation(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
 
-// Text's lines with Depth levels of indentation taken off (Depth < 0) or put on.
-std::string Reindent(std::string_view text, int depth) {
-    std::string result;
-    result.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
-        const TLine line = LineAt(text, at);
-        std::string_view whole = text.substr(line.Begin, line.End - line.Begin);
-        if (depth < 0)
-            whole.remove_prefix(std::min(line.Indent, static_cast<size_t>(-depth) * 2));
-        else if (!whole.empty())
-            result += Indentation(depth);
-        result += whole;
-        result += '\n';
-        at = line.Next;
-    }
-    return result;
-}
-
-const TTextObject& Find(const std::vector<TTextObject>& objects, const std::string& name) {
-    for (const TTextObject& object : objects)
-        if (wb::SameText(object.Name, name)) return object;
-    throw wb::Exception("no component named '" + name + "'");
-}
-
 // The first free name of the class's kind: TWbText gives WbText1, WbText2, ...
-std::string FreeName(const std::string& className, std::vector<std::string>& taken) {
+std::string FreeName(const std::string& className,
+                     const std::function<bool(const std::string&)>& isTaken) {
     const std::string stem = className.size() > 1 && (className[0] == 'T' || className[0] == 't')
                                  ? className.substr(1)
                                  : className;
     for (int number = 1;; ++number) {
         std::string name = stem + std::to_string(number);
-        if (std::none_of(taken.begin(), taken.end(),
-                         [&](const std::string& each) { return wb::SameText(each, name); })) {
-            taken.push_back(name);
-            return name;
-        }
+        if (!isTaken(name)) return name;
     }
 }
 
@@ -97,36 +76,6 @@ bool MoveCoordinate(std::string& line, const char* property, int32_t delta) {
     } catch (const std::exception&) {
     }
     return true;
-}
-
-// The fragment with every object renamed and its top-level objects moved.
-std::string RenameAndMove(std::string_view fragment, int32_t dx, int32_t dy,
-                          std::vector<std::string>& taken, std::vector<std::string>& newNames) {
-    std::string result;
-    for (size_t at = 0; at < fragment.size();) {
-        const TLine line = LineAt(fragment, at);
-        std::string text(fragment.substr(line.Begin, line.End - line.Begin));
-        const std::string_view content = Content(fragment, line);
-        if (IsHeader(content)) {
-            TTextObject object;
-            ReadHeader(content, object);
-            const std::string name = FreeName(object.ClassName, taken);
-            if (line.Indent == 0) newNames.push_back(name);
-            text = Indentation(static_cast<int>(line.Indent / 2)) + "object " + name + ": " +
-                   object.ClassName;
-        } else if (!MoveCoordinate(text, "Left", dx)) {
-            MoveCoordinate(text, "Top", dy);
-        }
-        result += text;
-        result += '\n';
-        at = line.Next;
-    }
-    return result;
-}
-
-// Where the "end" line of Object starts.
-size_t EndLine(const TTextObject& object) {
-    return object.End - (Indentation(object.Depth).size() + 4);
 }
 
 }  // namespace
@@ -182,59 +131,38 @@ TTextDiff DiffFormTexts(const std::vector<TTextObject>& Before,
     return diff;
 }
 
-std::string CopyFragment(std::string_view Text, const std::vector<TTextObject>& Objects,
-                         const std::vector<std::string>& Names) {
-    std::string fragment;
-    size_t coveredUntil = 0;
-    for (const TTextObject& object : Objects) {
-        const bool named = std::any_of(Names.begin(), Names.end(), [&](const std::string& name) {
-            return wb::SameText(name, object.Name);
-        });
-        if (!named || object.Begin < coveredUntil || object.Depth == 0) continue;
-        fragment += Reindent(Text.substr(object.Begin, object.End - object.Begin), -object.Depth);
-        coveredUntil = object.End;
-    }
-    return fragment;
-}
-
-std::string InsertFragment(std::string_view Text, const std::vector<TTextObject>& Objects,
-                           std::string_view Fragment, const std::string& Parent, int32_t Dx,
-                           int32_t Dy, const std::vector<std::string>& TakenNames,
+// Names are compared without regard to case, as the form compares them; a name given in this
+// fragment is taken for the rest of it.
+std::string RenameFragment(std::string_view Fragment, int32_t Dx, int32_t Dy,
+                           const std::function<bool(const std::string&)>& IsTaken, bool KeepNames,
                            std::vector<std::string>& NewNames) {
-    const TTextObject& parent = Find(Objects, Parent);
-    std::vector<std::string> taken = TakenNames;
-    const std::string objects = RenameAndMove(Fragment, Dx, Dy, taken, NewNames);
-    const size_t at = EndLine(parent);
-    std::string text(Text.substr(0, at));
-    text += Reindent(objects, parent.Depth + 1);
-    text += Text.substr(at);
-    return text;
-}
-
-std::string ReorderObject(std::string_view Text, const std::vector<TTextObject>& Objects,
-                          const std::string& Name, TOrder Where) {
-    const TTextObject& object = Find(Objects, Name);
-    if (object.Depth == 0) throw wb::Exception("the form has no place among other components");
-    std::vector<const TTextObject*> siblings;
-    for (const TTextObject& each : Objects)
-        if (each.Depth == object.Depth && each.Parent == object.Parent) siblings.push_back(&each);
-    const int last = static_cast<int>(siblings.size()) - 1;
-    int target = object.Index;
-    switch (Where) {
-        case TOrder::Front: target = last; break;
-        case TOrder::Back: target = 0; break;
-        case TOrder::Forward: target = std::min(object.Index + 1, last); break;
-        case TOrder::Backward: target = std::max(object.Index - 1, 0); break;
+    std::unordered_set<std::string> given;
+    const auto taken = [&](const std::string& name) {
+        return given.contains(Key(name)) || IsTaken(name);
+    };
+    std::string result;
+    result.reserve(Fragment.size() + Fragment.size() / 8);
+    for (size_t at = 0; at < Fragment.size();) {
+        const TLine line = LineAt(Fragment, at);
+        std::string text(Fragment.substr(line.Begin, line.End - line.Begin));
+        const std::string_view content = Content(Fragment, line);
+        if (IsHeader(content)) {
+            TTextObject object;
+            ReadHeader(content, object);
+            const bool keep = KeepNames && !object.Name.empty() && !taken(object.Name);
+            std::string name = keep ? object.Name : FreeName(object.ClassName, taken);
+            if (line.Indent == 0) NewNames.push_back(name);
+            text = Indentation(static_cast<int>(line.Indent / 2)) + "object " + name + ": " +
+                   object.ClassName;
+            given.insert(Key(name));
+        } else if (!MoveCoordinate(text, "Left", Dx)) {
+            MoveCoordinate(text, "Top", Dy);
+        }
+        result += text;
+        result += '\n';
+        at = line.Next;
     }
-    if (target == object.Index) return std::string(Text);
-    const std::string_view block = Text.substr(object.Begin, object.End - object.Begin);
-    std::string rest = std::string(Text.substr(0, object.Begin)) +
-                       std::string(Text.substr(object.End));
-    // Where the block goes in the text without it.
-    const TTextObject& neighbour = *siblings[static_cast<size_t>(target)];
-    const size_t at = target > object.Index ? neighbour.End - block.size() : neighbour.Begin;
-    rest.insert(at, block);
-    return rest;
+    return result;
 }
 
 }  // namespace wbforms_designer

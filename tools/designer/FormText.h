@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,24 +33,14 @@ struct TTextDiff {
 TTextDiff DiffFormTexts(const std::vector<TTextObject>& Before,
                         const std::vector<TTextObject>& After);
 
-// The blocks of the named objects (names compared without regard to case) as a fragment at
-// depth 0; an object inside another named one comes with it and not again.
-std::string CopyFragment(std::string_view Text, const std::vector<TTextObject>& Objects,
-                         const std::vector<std::string>& Names);
-
-// Text with Fragment's objects put at the end of Parent's objects: every object renamed by
-// NewName(class name), each top-level object's Left and Top moved by Dx, Dy. Gives the new
-// names of the top-level objects.
-std::string InsertFragment(std::string_view Text, const std::vector<TTextObject>& Objects,
-                           std::string_view Fragment, const std::string& Parent, int32_t Dx,
-                           int32_t Dy, const std::vector<std::string>& TakenNames,
+// Fragment (objects at depth 0, as Copy gives them) with every object named anew and its
+// top-level objects' Left and Top moved by Dx, Dy. An object gets the first name of its class's
+// kind (WbText1, WbText2, ...) that IsTaken refuses; with KeepNames it keeps its own name
+// unless IsTaken says that one is taken. Gives the names of the top-level objects in NewNames.
+std::string RenameFragment(std::string_view Fragment, int32_t Dx, int32_t Dy,
+                           const std::function<bool(const std::string&)>& IsTaken, bool KeepNames,
                            std::vector<std::string>& NewNames);
 
 enum class TOrder { Front, Back, Forward, Backward };
-
-// Text with the named object's block moved among its parent's objects: the last (front), the
-// first (back), one later or one earlier. The text is unchanged when the object stands there.
-std::string ReorderObject(std::string_view Text, const std::vector<TTextObject>& Objects,
-                          const std::string& Name, TOrder Where);
 
 }  // namespace wbforms_designer

@@ -71,6 +71,13 @@ std::string WhyNotFitted(const wb::TComponent& component,
     return component.Name() + " agrees with the browser: there is nothing to fit\n";
 }
 
+// "Name", "Name and Email", "Name and 2 more": what the Undo button says a fit fitted.
+std::string Listed(const std::vector<std::string>& names) {
+    if (names.size() <= 1) return names.empty() ? std::string() : names[0];
+    if (names.size() == 2) return names[0] + " and " + names[1];
+    return names[0] + " and " + std::to_string(names.size() - 1) + " more";
+}
+
 }  // namespace
 
 std::string LivePage(const TDesigner& Designer) {
@@ -107,7 +114,8 @@ TLiveJudgement JudgeLivePage(const TDesigner& Designer, const std::string& Figur
     return judged;
 }
 
-TLiveFit TLiveFitter::Fit(const std::string& Figures, const std::vector<std::string>& Names) {
+TLiveFit TLiveFitter::Fit(const std::string& Figures, const std::vector<std::string>& Names,
+                          bool Join) {
     TLiveFit fit;
     const auto fitNamed = [&](wb::TForm& form) {
         wb::TWbPage& page = PageOf(form);
@@ -133,7 +141,7 @@ TLiveFit TLiveFitter::Fit(const std::string& Figures, const std::vector<std::str
         return first;
     };
     try {
-        fit.Change = FDesigner.Change(fitNamed);
+        fit.Change = FDesigner.Change(fitNamed, "Fit " + Listed(Names), Join);
     } catch (const ENothingToFit& e) {
         fit.Report = e.Message();
     }
@@ -158,7 +166,7 @@ TLiveFit TLiveFitter::FitAll(const std::string& Figures, bool Again) {
         return page.Name();
     };
     try {
-        fit.Change = FDesigner.Change(fitRound, joins);
+        fit.Change = FDesigner.Change(fitRound, "Fit all", joins);
         fit.Again = true;
         ++FRounds;
         FVersion = FDesigner.Version();

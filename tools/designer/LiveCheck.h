@@ -62,9 +62,11 @@ class TLiveFitter {
 public:
     explicit TLiveFitter(TDesigner& Designer) : FDesigner(Designer) {}
 
-    // Fits the named components by the figures, as one change; nothing changes (and the
-    // report says why) when none of them can be fitted.
-    TLiveFit Fit(const std::string& Figures, const std::vector<std::string>& Names);
+    // Fits the named components by the figures, as one change (with Join, as part of the
+    // page's last step: a component just dropped is fitted as it lands); nothing changes (and
+    // the report says why) when none of them can be fitted.
+    TLiveFit Fit(const std::string& Figures, const std::vector<std::string>& Names,
+                 bool Join = false);
     // One round of fitting every component that causes departures. A round that follows the
     // previous one (Again, and nothing changed the form since) joins its step of undo, so that
     // fitting all is taken back at once however many rounds it took.

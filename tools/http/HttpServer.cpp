@@ -71,6 +71,7 @@ struct THttpServer::TConnection {
     enum class TPhase {
         Idle,      // waiting for a request
         Reading,   // a request began
+        Held,      // its answer waits (THttpAnswer::Hold)
         Writing,   // its answer goes out
         Draining,  // the answer is out and the connection closes
         Closed,
@@ -81,8 +82,10 @@ struct THttpServer::TConnection {
     TConnection(const TConnection&) = delete;
     TConnection& operator=(const TConnection&) = delete;
 
-    // What to wait for: more of the request, or room to write.
+    // What to wait for: more of the request, or room to write; a held request, only for the
+    // client to leave.
     short Events() const {
+        if (Phase == TPhase::Held) return POLLRDHUP;
         const bool reading = Phase == TPhase::Idle || Phase == TPhase::Reading ||
                              Phase == TPhase::Draining;
         return static_cast<short>((reading ? POLLIN : 0) | (Sent < Out.size() ? POLLOUT : 0));
@@ -97,6 +100,8 @@ struct THttpServer::TConnection {
     std::string Out;
     size_t Sent = 0;
     size_t Drained = 0;
+    // The answer a held request gets when its hold runs out.
+    THttpAnswer Held;
     // When the request (or the wait for it) began, and when it must be over.
     TClock::time_point Since;
     TClock::time_point Deadline;
@@ -161,6 +166,11 @@ void THttpServer::Run() {
         }
         for (size_t i = 0; i < FConnections.size(); ++i)
             if (polled[i + 2].revents != 0) Serve(*FConnections[i], polled[i + 2].revents);
+        if (FTick && TClock::now() >= FNextTick) {
+            FNextTick = TClock::now() + FTickInterval;
+            FTick();
+        }
+        AnswerHeld();
         const TClock::time_point now = TClock::now();
         for (const auto& connection : FConnections)
             if (connection->Phase != TPhase::Closed && now >= connection->Deadline)
@@ -172,9 +182,39 @@ void THttpServer::Run() {
     FConnections.clear();
 }
 
+void THttpServer::SetTick(std::chrono::milliseconds Interval, std::function<void()> Tick) {
+    FTickInterval = Interval;
+    FTick = std::move(Tick);
+    FNextTick = TClock::now() + Interval;
+}
+
+// Every held request's handler is asked again; what is due goes out, the rest keeps waiting
+// with the answer it would get when its hold runs out.
+void THttpServer::AnswerHeld() {
+    using TPhase = TConnection::TPhase;
+    while (FWoken) {
+        FWoken = false;
+        for (const auto& connection : FConnections) {
+            if (connection->Phase != TPhase::Held) continue;
+            THttpAnswer answer;
+            try {
+                answer = FHandle(connection->Reader.Request());
+            } catch (const std::exception& e) {
+                answer = TextAnswer(500, std::string("the server failed: ") + e.what());
+            }
+            if (answer.Hold.count() > 0) {
+                connection->Held = std::move(answer);
+                continue;
+            }
+            Queue(*connection, answer, !connection->Reader.Request().KeepAlive());
+            Proceed(*connection);
+        }
+    }
+}
+
 int THttpServer::PollTimeout() const {
-    if (FConnections.empty()) return -1;
-    TClock::time_point first = FConnections.front()->Deadline;
+    if (FConnections.empty() && !FTick) return -1;
+    TClock::time_point first = FTick ? FNextTick : TClock::time_point::max();
     for (const auto& connection : FConnections) first = std::min(first, connection->Deadline);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(first - TClock::now());
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000));
@@ -209,6 +249,10 @@ void THttpServer::Evict() {
 }
 
 void THttpServer::Serve(TConnection& Connection, short Events) {
+    if (Connection.Phase == TConnection::TPhase::Held) {
+        if (Events & (POLLRDHUP | POLLHUP | POLLERR)) Connection.Phase = TConnection::TPhase::Closed;
+        return;
+    }
     if (Events & (POLLIN | POLLHUP | POLLERR)) Read(Connection);
     Proceed(Connection);
 }
@@ -261,6 +305,7 @@ void THttpServer::Proceed(TConnection& Connection) {
             case TPhase::Reading:
                 if (!Respond(Connection)) return;
                 break;
+            case TPhase::Held:
             case TPhase::Draining:
             case TPhase::Closed:
                 return;
@@ -303,12 +348,24 @@ bool THttpServer::Respond(TConnection& Connection) {
             answer = TextAnswer(500, std::string("the server failed: ") + e.what());
         }
         close = !reader.Request().KeepAlive();
+        if (answer->Hold.count() > 0) {
+            Connection.Phase = TPhase::Held;
+            Connection.Deadline = std::min(Connection.Deadline, TClock::now() + answer->Hold);
+            Connection.Held = std::move(*answer);
+            return false;
+        }
     }
-    const bool head = state != TState::Refused && reader.Request().Method == "HEAD";
-    Connection.CloseAfter = close;
-    Connection.Phase = TPhase::Writing;
-    Connection.Out += Serialized(*answer, head, close);
+    Queue(Connection, *answer, close);
     return true;
+}
+
+void THttpServer::Queue(TConnection& Connection, const THttpAnswer& Answer, bool Close) {
+    const THttpRequestReader& reader = Connection.Reader;
+    const bool head = reader.State() != THttpRequestReader::TState::Refused &&
+                      reader.Request().Method == "HEAD";
+    Connection.CloseAfter = Close;
+    Connection.Phase = TConnection::TPhase::Writing;
+    Connection.Out += Serialized(Answer, head, Close);
 }
 
 void THttpServer::Write(TConnection& Connection) {
@@ -347,9 +404,16 @@ void THttpServer::Finish(TConnection& Connection) {
     Connection.Deadline = now + FLimits.IdleLimit;
 }
 
-// A request that takes too long gets 408 if nothing of an answer went out yet.
+// A request that takes too long gets 408 if nothing of an answer went out yet; a held one gets
+// the answer it was held with.
 void THttpServer::Expire(TConnection& Connection) {
     using TPhase = TConnection::TPhase;
+    if (Connection.Phase == TPhase::Held) {
+        Queue(Connection, Connection.Held, !Connection.Reader.Request().KeepAlive());
+        Connection.Deadline = Connection.Since + FLimits.RequestDeadline;
+        Proceed(Connection);
+        return;
+    }
     if (Connection.Phase == TPhase::Reading && Connection.Out.empty()) {
         const std::string timeout = Serialized(
             TextAnswer(408, "the request took longer than " +

@@ -25,6 +25,10 @@ struct THttpAnswer {
     std::string Body;
     // Further header lines: name and value.
     std::vector<std::pair<std::string, std::string>> Headers;
+    // Above zero: the answer is not due yet. The server keeps the request waiting up to Hold
+    // (and never past the request's deadline) without reading more of its connection, asks the
+    // handler again after every Wake(), and sends this answer when the time passes first.
+    std::chrono::milliseconds Hold{0};
 };
 
 // A server's limits: what a request may hold, and how long anyone may take.
@@ -49,6 +53,11 @@ struct THttpServerLimits {
 // refuses the request, whose body is then not kept (the connection closes after the answer).
 // Handle answers an admitted, complete request. A request the reader refuses is answered with
 // its status and message, as text, and the connection closes. Answers to HEAD carry no body.
+//
+// A handler may hold its answer (THttpAnswer::Hold): the request then waits, costing the loop
+// nothing, until the program calls Wake() and the handler gives an answer that is due, or
+// until the hold runs out. That is how a page learns of a change as it happens (long polling)
+// without a thread of its own or a request that never ends.
 class THttpServer {
 public:
     using TAdmit = std::function<std::optional<THttpAnswer>(const THttpRequest& Head)>;
@@ -69,6 +78,11 @@ public:
     void Run();
     // From any thread.
     void Stop();
+    // Asks the handler again, once the loop's current turn is done, for every request whose
+    // answer is held. From the loop's thread (a handler or the tick).
+    void Wake() { FWoken = true; }
+    // Calls Tick in the loop's thread every Interval, before Run starts and while it runs.
+    void SetTick(std::chrono::milliseconds Interval, std::function<void()> Tick);
 
 private:
     struct TConnection;
@@ -83,6 +97,8 @@ private:
     void Write(TConnection& Connection);
     void Finish(TConnection& Connection);
     void Expire(TConnection& Connection);
+    void AnswerHeld();
+    void Queue(TConnection& Connection, const THttpAnswer& Answer, bool Close);
     int PollTimeout() const;
 
     TAdmit FAdmit;
@@ -92,6 +108,10 @@ private:
     int FPort = 0;
     int FWake[2] = {-1, -1};
     std::atomic<bool> FStopping = false;
+    bool FWoken = false;
+    std::chrono::milliseconds FTickInterval{0};
+    std::function<void()> FTick;
+    TClock::time_point FNextTick;
     std::vector<std::unique_ptr<TConnection>> FConnections;
 };
 

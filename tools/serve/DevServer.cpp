@@ -141,7 +141,8 @@ struct TDevServer::TImpl {
             "wbforms",
             [&](wb::TWbCGI& CGI, const wb::TWbCGIRequest&) {
                 if (!CGI.BodyError().empty()) throw wb::EWbBadRequest(CGI.BodyError());
-                wbforms_cli::SendFormPage(Forms.Load(Place), "", CGI);
+                const auto answer = wbforms_cli::MakeFormAnswer(Forms.Load(Place), "", CGI);
+                wbforms_cli::SendFormAnswer(CGI, answer);
             },
             CgiRequest(Request, script),
             {[&output](const char* Data, size_t Size) { output.append(Data, Size); },

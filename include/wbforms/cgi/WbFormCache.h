@@ -2,8 +2,10 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "wbforms/formfile/FormFile.h"
@@ -29,6 +31,11 @@ public:
     // A new form of the file FileName. Raises what TFormFile::Load raises; a file that cannot
     // be read or has a fault is read again on the next Load.
     TFormFile Load(const std::string& FileName);
+    // The reading of FileName that Load makes forms of now: a number that is new each time the
+    // file is read again, so that what a program made of one reading (a rendered answer) can
+    // be told from what the next would make. Reads the file when Load would, and raises what
+    // Load raises.
+    uint64_t Reading(const std::string& FileName);
 
 private:
     struct TStamp {
@@ -40,12 +47,18 @@ private:
     struct TEntry {
         TStamp Stamp;
         TFormRecipe Recipe;
+        uint64_t Reading = 0;
     };
 
+    // The entry of FileName as the file now stands, read anew when it changed, the form that
+    // reading made then put in Read; nullptr when the file cannot be looked at, so that reading
+    // it gives the reading's own message.
+    TEntry* Current(const std::string& FileName, std::optional<TFormFile>* Read = nullptr);
     static bool SameStamp(const TStamp& A, const TStamp& B);
 
     TFormReadOptions FOptions;
     std::map<std::string, TEntry> FEntries;
+    uint64_t FReadings = 0;
 };
 
 }  // namespace wb

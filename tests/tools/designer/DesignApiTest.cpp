@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "wbforms/core/WbPage.h"
@@ -36,11 +38,15 @@ protected:
           }) {}
     ~DesignApiTest() override { std::remove(FPath.c_str()); }
 
-    THttpResponse Post(const std::string& path, const json& body) {
-        return test::Post(FApi, path, body);
+    THttpResponse Post(const std::string& path, const json& body, const std::string& page = "") {
+        return test::Post(FApi, path, body, page);
     }
-    json PostOk(const std::string& path, const json& body) { return test::PostOk(FApi, path, body); }
-    json Form() { return json::parse(FApi.Handle("GET", "/api/form", "").Body); }
+    json PostOk(const std::string& path, const json& body, const std::string& page = "") {
+        return test::PostOk(FApi, path, body, page);
+    }
+    json Form(const std::string& page = "") {
+        return json::parse(FApi.Handle("GET", "/api/form", "", page).Body);
+    }
     json Component(const std::string& name) {
         const json form = Form();
         for (const json& component : form["components"])
@@ -168,10 +174,9 @@ TEST_F(DesignApiTest, ChangesAnswerWithWhatChangedAndRefusalsWithTheMessage) {
 }
 
 // Two pages on one form. Page B last heard of the form before page A changed WbText1 (and
-// made and took back a step on the page, which B can redo): every change of B that touches
-// what A changed is refused with the names, and leaves the form, undo and redo as they were;
-// undo and redo from B would take back or make again A's steps unseen, and are refused alike.
-// A change of B to what A left alone goes through and brings along what B missed.
+// made and took back a step on the page): every change of B that touches what A changed is
+// refused with the names, and leaves the form, undo and redo as they were. A change of B to
+// what A left alone goes through and brings along what B missed.
 TEST_F(DesignApiTest, RefusesChangesMadeOnAnOlderViewOfWhatTheyTouch) {
     DropPagePanelText();
     PostOk("/api/create",
@@ -179,13 +184,14 @@ TEST_F(DesignApiTest, RefusesChangesMadeOnAnOlderViewOfWhatTheyTouch) {
     const json text = Component("WbText1");
     const int64_t seen = Form()["state"]["version"];
     const json resized = PostOk("/api/bounds", {{"name", "WbText1"}, {"left", 10}, {"top", 10},
-                                                {"width", 200}, {"height", 40}, {"base", seen}});
+                                                {"width", 200}, {"height", 40}, {"base", seen}},
+                                "A");
     EXPECT_EQ(resized["change"]["elsewhere"], json::array()) << "A had seen everything";
     const int64_t atA = resized["state"]["version"];
     PostOk("/api/property",
-           {{"name", "WbPage1"}, {"property", "PageTitle"}, {"value", "A's"}, {"base", atA}});
-    PostOk("/api/undo", {{"base", atA + 1}});
-    const json before = Form();
+           {{"name", "WbPage1"}, {"property", "PageTitle"}, {"value", "A's"}, {"base", atA}}, "A");
+    PostOk("/api/undo", {{"base", atA + 1}}, "A");
+    const json before = Form("A");
     ASSERT_EQ(before["state"]["canRedo"], true);
 
     const struct {
@@ -203,14 +209,12 @@ TEST_F(DesignApiTest, RefusesChangesMadeOnAnOlderViewOfWhatTheyTouch) {
          {{"name", "WbText1"}, {"property", "Font.Size"}, {"value", 4}},
          {"WbText1"}},
         {"a deletion", "/api/delete", {{"name", "WbPanel1"}}, {"WbText1"}},
-        {"undo of A's resize", "/api/undo", json::object(), {"WbText1"}},
-        {"redo of A's title", "/api/redo", json::object(), {"WbPage1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         json body = c.body;
         body["base"] = seen;
-        const THttpResponse refused = Post(c.path, body);
+        const THttpResponse refused = Post(c.path, body, "B");
         EXPECT_EQ(refused.Status, 409);
         const json answer = json::parse(refused.Body);
         EXPECT_EQ(answer["stale"], true);
@@ -219,21 +223,57 @@ TEST_F(DesignApiTest, RefusesChangesMadeOnAnOlderViewOfWhatTheyTouch) {
                                        " was changed in another page since this page last "
                                        "heard of the form: nothing was changed; the page now "
                                        "shows the form as it is");
-        EXPECT_EQ(Form(), before);
+        EXPECT_EQ(Form("A"), before);
     }
 
     const json moved =
-        PostOk("/api/nudge", {{"names", {"WbText2"}}, {"dx", 1}, {"base", seen}});
-    EXPECT_EQ(moved["change"]["elsewhere"], json({"WbPage1", "WbText1"}));
+        PostOk("/api/nudge", {{"names", {"WbText2"}}, {"dx", 1}, {"base", seen}}, "B");
+    EXPECT_EQ(moved["change"]["elsewhere"], json({"WbText1", "WbPage1"})) << "in the order changed";
     std::map<std::string, json> touched;
     for (const json& component : moved["change"]["touched"]) touched[component["name"]] = component;
     EXPECT_EQ(touched.size(), 3u);
     EXPECT_EQ(touched["WbText1"]["width"], 200) << "as A left it";
     EXPECT_EQ(touched["WbText2"]["left"], 11);
-    EXPECT_EQ(moved["change"]["repainted"], json({"WbPage1", "WbText1"}));
+    EXPECT_EQ(moved["change"]["repainted"], json({"WbText1", "WbPage1"}));
 
     // A program that names no base is not asked what it saw.
     EXPECT_EQ(Post("/api/delete", {{"name", "WbText1"}}).Status, 200);
+}
+
+// Each page takes back its own steps, newest first, whatever other pages did in between, and
+// its toolbar says what the step was. A step whose component another page changed since cannot
+// be taken back: the page is told, and the step goes, so its earlier steps can be.
+TEST_F(DesignApiTest, EachPageTakesBackItsOwnSteps) {
+    DropPagePanelText();
+    PostOk("/api/create", {{"class", "TWbText"}, {"parent", "WbPanel1"}, {"left", 10}, {"top", 60}});
+    PostOk("/api/property", {{"name", "WbText1"}, {"property", "Width"}, {"value", 150}}, "A");
+    PostOk("/api/nudge", {{"names", {"WbText1"}}, {"dx", 5}}, "A");
+    PostOk("/api/nudge", {{"names", {"WbText2"}}, {"dy", 7}}, "B");
+    EXPECT_EQ(Form("A")["state"]["undo"], "Move WbText1");
+    EXPECT_EQ(Form("B")["state"]["undo"], "Move WbText2");
+
+    const json undone = PostOk("/api/undo", json::object(), "A");
+    EXPECT_EQ(undone["state"]["undo"], "Set Width of WbText1");
+    EXPECT_EQ(undone["state"]["redo"], "Move WbText1");
+    EXPECT_EQ(Component("WbText1")["left"], 10);
+    EXPECT_EQ(Component("WbText2")["top"], 67) << "B's step stands";
+    EXPECT_EQ(Form("B")["state"]["canRedo"], false) << "A's redo is A's";
+
+    // B widens WbText1 too: A's earlier step on it can no longer be taken back.
+    PostOk("/api/property", {{"name", "WbText1"}, {"property", "Width"}, {"value", 170}}, "B");
+    const THttpResponse refused = Post("/api/undo", json::object(), "A");
+    EXPECT_EQ(refused.Status, 422);
+    EXPECT_EQ(json::parse(refused.Body)["error"],
+              "\"Set Width of WbText1\" cannot be taken back: WbText1 was changed since, in "
+              "another page");
+    EXPECT_EQ(Component("WbText1")["width"], 170);
+    EXPECT_EQ(Form("A")["state"]["canUndo"], false) << "the step went";
+
+    PostOk("/api/undo", json::object(), "B");
+    EXPECT_EQ(Component("WbText1")["width"], 150);
+    PostOk("/api/undo", json::object(), "B");
+    EXPECT_EQ(Component("WbText2")["top"], 60);
+    EXPECT_EQ(Post("/api/undo", json::object(), "B").Status, 422) << "nothing more of B's";
 }
 
 TEST_F(DesignApiTest, TextsAreLatin1InTheFormAndUtf8OnTheWire) {
@@ -248,9 +288,21 @@ TEST_F(DesignApiTest, TextsAreLatin1InTheFormAndUtf8OnTheWire) {
     const THttpResponse euro = Post(
         "/api/property", {{"name", "WbPage1"}, {"property", "PageTitle"}, {"value", "5 \u20ac"}});
     EXPECT_EQ(euro.Status, 422);
-    EXPECT_EQ(json::parse(euro.Body)["error"],
-              "the text holds a character that a form file cannot store (only the Latin-1 "
-              "characters can be stored)");
+    EXPECT_EQ(json::parse(euro.Body),
+              json({{"error", "WbPage1: PageTitle: \u20ac (U+20AC) is not a Latin-1 character, and "
+                              "a form file holds Latin-1 texts only"},
+                    {"character", "\u20ac"},
+                    {"code", 0x20AC},
+                    {"component", "WbPage1"},
+                    {"property", "PageTitle"},
+                    {"markup", true}}));
+    const THttpResponse quote = Post("/api/property", {{"names", {"WbText1", "WbPage1"}},
+                                                       {"property", "HTMLBefore"},
+                                                       {"value", {"caf\u00e9", "It\u2019s"}}});
+    EXPECT_EQ(json::parse(quote.Body)["error"],
+              "WbText1 and 1 more: HTMLBefore: \u2019 (U+2019) is not a Latin-1 character, and a "
+              "form file holds Latin-1 texts only");
+    EXPECT_EQ(Post("/api/rename", {{"name", "\u2019"}}).Status, 404);
 
     // The page goes out as the bytes that put returns.
     const THttpResponse html = FApi.Handle("GET", "/api/html", "");
@@ -391,6 +443,56 @@ TEST_F(DesignApiTest, PaintsEachControlAlone) {
     EXPECT_EQ(blind.Handle("GET", "/api/picture/WbText1.png", "").Status, 404);
 }
 
+// The pixels of a PNG, read back by libpng, as blue-green-red bytes row after row.
+std::vector<uint8_t> Pixels(const std::string& png, uint32_t& width) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return {};
+    image.format = PNG_FORMAT_BGR;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
+    width = image.width;
+    return pixels;
+}
+
+// A large control is painted a part at a time: each part is that part of the whole picture, the
+// containers under it included; a part that is not inside the control is refused.
+TEST_F(DesignApiTest, PaintsAPartOfAControl) {
+    DropPagePanelText();
+    PostOk("/api/property", {{"name", "WbPanel1"}, {"property", "BackGroundColor"}, {"value", "clYellow"}});
+    uint32_t wholeWidth = 0;
+    const std::vector<uint8_t> whole =
+        Pixels(FApi.Handle("GET", "/api/picture/WbPanel1.png", "").Body, wholeWidth);
+    ASSERT_EQ(wholeWidth, 300u);
+    const struct {
+        uint32_t x, y, w, h;
+    } parts[] = {{0, 0, 300, 300}, {17, 3, 40, 25}, {250, 280, 50, 20}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(std::to_string(part.x) + "," + std::to_string(part.y));
+        const THttpResponse answer = FApi.Handle(
+            "GET", "/api/picture/WbPanel1.png?x=" + std::to_string(part.x) + "&y=" +
+                       std::to_string(part.y) + "&w=" + std::to_string(part.w) +
+                       "&h=" + std::to_string(part.h), "");
+        ASSERT_EQ(answer.Status, 200) << answer.Body;
+        uint32_t width = 0;
+        const std::vector<uint8_t> pixels = Pixels(answer.Body, width);
+        ASSERT_EQ(width, part.w);
+        ASSERT_EQ(pixels.size(), size_t{part.w} * part.h * 3);
+        for (uint32_t row = 0; row < part.h; ++row)
+            ASSERT_TRUE(std::equal(pixels.begin() + row * part.w * 3,
+                                   pixels.begin() + (row + 1) * part.w * 3,
+                                   whole.begin() + ((part.y + row) * wholeWidth + part.x) * 3))
+                << "row " << row;
+    }
+    for (const char* refused : {"x=290&y=0&w=20&h=10", "x=0&y=0&w=0&h=10", "x=0&y=299&w=10&h=2"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(FApi.Handle("GET", std::string("/api/picture/WbPanel1.png?") + refused, "").Status,
+                  422);
+    }
+    EXPECT_EQ(FApi.Handle("GET", "/api/picture/WbPanel1.png?x=a&y=0&w=1&h=1", "").Status, 400);
+}
+
 // The designer paints its form as the saved file, loaded afresh, paints.
 TEST_F(DesignApiTest, PaintsThePreviewOfTheSavedForm) {
     DropPagePanelText();
@@ -404,7 +506,8 @@ TEST_F(DesignApiTest, PaintsThePreviewOfTheSavedForm) {
     const wb::TFormFile saved = wb::TFormFile::Load(FPath, {.IgnoreEvents = true});
     EXPECT_EQ(PaintPreviewPng(saved.Form()), png);
 
-    PostOk("/api/property", {{"name", "Form1"}, {"property", "Width"}, {"value", 0}});
+    // A form file may hold what the designer refuses to make.
+    FDesigner.Form().SetWidth(0);
     try {
         PaintPreviewPng(FDesigner.Form());
         ADD_FAILURE() << "painted";

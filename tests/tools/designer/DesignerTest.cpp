@@ -1,8 +1,10 @@
 #include "designer/Designer.h"
 
+#include "designer/ObjectText.h"
 #include "designer/Palette.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
 #include "wbforms/formfile/FormWriter.h"
+#include "wbforms/formfile/Published.h"
 #include "wbforms/host/Exception.h"
 
 namespace wbforms_designer {
@@ -333,8 +336,8 @@ TEST_F(DesignerTest, ChangesByCodeAreStepsAndJoinTheLastWhenAsked) {
                  Exception);
     EXPECT_EQ(designer.Text(), wide);
 
-    designer.Change(widen(170), true);
-    designer.Change(widen(190), true);
+    designer.Change(widen(170), "Widen", true);
+    designer.Change(widen(190), "Widen", true);
     designer.Undo();
     EXPECT_EQ(designer.Text(), dropped) << "the joined changes are one step";
     designer.Redo();
@@ -343,7 +346,7 @@ TEST_F(DesignerTest, ChangesByCodeAreStepsAndJoinTheLastWhenAsked) {
     designer.Undo();
     const int32_t width = Find<wb::TControl>("WbText1").Width();
     designer.Change(widen(width + 50));
-    designer.Change(widen(width), true);
+    designer.Change(widen(width), "Widen", true);
     EXPECT_EQ(designer.Text(), dropped);
     designer.Undo();
     EXPECT_EQ(designer.Form().FindComponent("WbText1"), nullptr) << "the step before is the drop";
@@ -449,26 +452,41 @@ TEST_F(DesignerTest, AsksBeforeSavingOverAFileChangedOnDisk) {
     std::remove(fresh.c_str());
 }
 
-TEST_F(DesignerTest, OffersUnsavedChangesAndNeverWritesOverThem) {
-    const std::string rescue = FPath + ".unsaved";
-    std::ofstream(rescue, std::ios::binary) << "object Form1: TForm\n  Width = 300\nend\n";
+// Every rescue file is offered, newest first; one recovered and then saved goes, one discarded
+// goes at once, and a designer's own rescue file never takes the name of one still offered.
+TEST_F(DesignerTest, OffersEveryRescueFileAndRemovesWhatWasRecoveredAndSaved) {
+    const std::string older = FPath + ".unsaved";
+    const std::string newer = FPath + ".unsaved-2";
+    std::ofstream(older, std::ios::binary) << "object Form1: TForm\n  Width = 300\nend\n";
+    std::ofstream(newer, std::ios::binary) << "object Form1: TForm\n  Width = 400\nend\n";
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, older.c_str(), times, 0);
     {
         TDesigner designer(FPath);
-        EXPECT_EQ(designer.Recovery(), rescue);
-        EXPECT_EQ(designer.RescueFile(), rescue + "-2") << "not offered yet: kept";
-        designer.Recover();
-        EXPECT_EQ(designer.Form().Width(), 300);
+        ASSERT_EQ(designer.Recoveries().size(), 2u);
+        EXPECT_EQ(designer.Recoveries()[0].File, newer) << "newest first";
+        EXPECT_EQ(designer.Recoveries()[1].File, older);
+        EXPECT_EQ(designer.Recoveries()[1].Time, 1000000000);
+        EXPECT_EQ(designer.RescueFile(), FPath + ".unsaved-3") << "offered ones are kept";
+        designer.Recover(newer);
+        EXPECT_EQ(designer.Form().Width(), 400);
         EXPECT_TRUE(designer.Modified());
-        EXPECT_EQ(designer.RescueFile(), rescue);
+        EXPECT_EQ(designer.RescueFile(), newer) << "what it held is in the form";
         designer.Undo();
         EXPECT_EQ(designer.Form().Width(), 640);
+        designer.Redo();
+        designer.Save();
+        EXPECT_FALSE(std::ifstream(newer).good()) << "recovered and saved";
+        EXPECT_TRUE(std::ifstream(older).good()) << "neither recovered nor discarded";
     }
     {
         TDesigner designer(FPath);
-        designer.DiscardRecovery();
-        EXPECT_EQ(designer.Recovery(), "");
+        ASSERT_EQ(designer.Recoveries().size(), 1u);
+        designer.DiscardRecovery(older);
+        EXPECT_TRUE(designer.Recoveries().empty());
+        EXPECT_THROW(designer.Recover(older), Exception);
     }
-    EXPECT_FALSE(std::ifstream(rescue).good());
+    EXPECT_FALSE(std::ifstream(older).good());
 }
 
 // Every change is one step, kept as the piece of text it replaced; the answer names what the
@@ -521,7 +539,7 @@ TEST_F(DesignerTest, PastesCopiesWithTheirChildrenUnderNewNames) {
         std::string message;
     } refused[] = {
         {"a text into a text", [&] { designer.Paste(designer.Copy({"WbText1"}), "WbText1", 0, 0); },
-         "WbText3: Cannot place component in a non-container"},
+         "Cannot paste WbText3 into WbText1: Cannot place component in a non-container"},
         {"an image map onto a panel",
          [&] {
              designer.Paste("object M: TWbImageMap\n  Left = 1\n  Top = 1\nend\n", "WbPanel1", 0,
@@ -584,6 +602,206 @@ TEST_F(DesignerTest, MovesComponentsIntoOtherContainersAndAmongTheirSiblings) {
         SCOPED_TRACE(c.name);
         designer.Reorder(c.name, c.where);
         EXPECT_EQ(names(), c.order);
+    }
+}
+
+// The example form, in the test's own file.
+class OrderFormTest : public DesignerTest {
+protected:
+    TDesigner& Order() {
+        std::ofstream(FPath, std::ios::binary) << Slurp(WBFORMS_EXAMPLES "/order.dfm");
+        FDesigner = std::make_unique<TDesigner>(FPath);
+        return *FDesigner;
+    }
+
+    std::string ParentOf(const std::string& name) {
+        return dynamic_cast<wb::TControl&>(FindDesigned(FDesigner->Form(), name)).Parent()->Name();
+    }
+};
+
+// A cut component comes back under its name, and so does everything inside it, wherever that
+// name is free; a copy, or a cut whose name another component took meanwhile, gets a new one.
+TEST_F(OrderFormTest, ACutComponentKeepsItsNameWhereverItIsFree) {
+    TDesigner& designer = Order();
+    const struct {
+        const char* name;
+        std::vector<std::string> names;
+        const char* into;
+        bool cut;
+        std::vector<std::string> pasted;
+        std::vector<std::string> inside;
+    } cases[] = {
+        {"a text cut into the panel it came from", {"Message"}, "Summary", true, {"Message"}, {}},
+        {"an image and its maps, cut into another panel", {"Logo"}, "Body", true, {"Logo"},
+         {"HomeArea", "HelpArea"}},
+        {"two cut at once", {"Help", "Clock"}, "Header", true, {"Help", "Clock"}, {}},
+        {"a copy", {"Footer"}, "OrderPage", false, {"WbText1"}, {}},
+        {"a panel copied with what is inside", {"Total"}, "Summary", false, {"WbPanel1"},
+         {"WbText2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = designer.Copy(c.names);
+        if (c.cut) designer.Delete(c.names);
+        const TChange pasted = designer.Paste(text, c.into, 0, 0, c.cut);
+        EXPECT_EQ(pasted.Created, c.pasted);
+        for (const std::string& name : c.pasted) EXPECT_EQ(ParentOf(name), c.into);
+        for (const std::string& name : c.inside) EXPECT_EQ(ParentOf(name), c.pasted.front());
+    }
+    // The example program still finds what it looks for by name.
+    EXPECT_NE(designer.Form().FindComponent("Message"), nullptr);
+    // A cut whose name was taken meanwhile.
+    const std::string message = designer.Copy({"Message"});
+    EXPECT_EQ(designer.Paste(message, "Summary", 8, 8, true).Created,
+              std::vector<std::string>{"WbText3"});
+}
+
+// A change of several components that fails on one of them leaves every one as it was, the
+// form's text and its undo included; what the change made is gone again.
+TEST_F(OrderFormTest, AChangeThatFailsPartWayPutsEverythingBack) {
+    TDesigner& designer = Order();
+    designer.Nudge({"Name"}, 1, 0, 0, 0);
+    const std::string text = designer.Text();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::string message;
+    } cases[] = {
+        {"the second of two moves makes a size the surface cannot show",
+         [&] {
+             designer.SetBounds(std::vector<TBounds>{{"Name", 5, 5, 90, 20}, {"Total", 5, 5, -3, 20}});
+         },
+         "Total: Width: -3 is not a size the designer can show (1 to 8192 pixels)"},
+        {"a nudge that shrinks one of two to nothing",
+         [&] { designer.Nudge({"Name", "HomeArea"}, 0, 0, -45, 0); },
+         "HomeArea: Width: 0 is not a size the designer can show (1 to 8192 pixels)"},
+        {"the second of two pasted objects refused by the container",
+         [&] { designer.Paste(designer.Copy({"Footer", "HomeArea"}), "Summary", 0, 0); },
+         "Cannot paste WbImageMap1 into Summary: Imagemaps can only be put on images"},
+        {"a property set on two, the second refusing it",
+         [&] { designer.SetProperty(std::vector<std::string>{"Title", "Logo"}, "Align", std::string("taCenter")); },
+         "Logo: unknown property 'Align'"},
+        {"a height set too large", [&] { designer.SetProperty("Body", "Height", int64_t{9000}); },
+         "Body: Height: 9000 is not a size the designer can show (1 to 8192 pixels)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.change();
+            ADD_FAILURE() << "changed";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(designer.Text(), text);
+        EXPECT_EQ(designer.UndoLabel(), "Move Name");
+        EXPECT_EQ(designer.Form().FindComponent("WbText1"), nullptr);
+    }
+}
+
+// Undo and redo put back exactly the text each step changed, structure and order included, and
+// the form as saved is not modified however it came back there.
+TEST_F(OrderFormTest, UndoAndRedoPutBackTheTextAndModifiedFollowsIt) {
+    TDesigner& designer = Order();
+    const std::string opened = designer.Text();
+    EXPECT_FALSE(designer.Modified());
+    std::vector<std::string> texts{opened};
+    const std::function<void()> steps[] = {
+        [&] { designer.Reorder("NameLabel", TOrder::Front); },
+        [&] { designer.Reparent("Gift", "Summary", 4, 4); },
+        [&] { designer.Delete(std::vector<std::string>{"Header", "Voucher"}); },
+        [&] { designer.SetProperty("Order", "Name", std::string("Ordering")); },
+        [&] { designer.Paste(designer.Copy({"Body"}), "OrderPage", 10, 10); },
+        [&] { designer.Create("TWbCGI", "Summary", 4, 4); },
+        [&] { designer.Reorder("Footer", TOrder::Back); },
+    };
+    for (const auto& step : steps) {
+        step();
+        texts.push_back(designer.Text());
+        EXPECT_TRUE(designer.Modified());
+    }
+    for (size_t i = texts.size() - 1; i > 0; --i) {
+        designer.Undo();
+        EXPECT_EQ(designer.Text(), texts[i - 1]) << "undo to step " << i - 1;
+    }
+    EXPECT_FALSE(designer.Modified()) << "back where it was opened";
+    for (size_t i = 1; i < texts.size(); ++i) {
+        designer.Redo();
+        EXPECT_EQ(designer.Text(), texts[i]) << "redo of step " << i;
+    }
+    // Changed by hand back to what was saved: not modified either.
+    designer.Save();
+    designer.Nudge({"Send"}, 3, 0, 0, 0);
+    EXPECT_TRUE(designer.Modified());
+    designer.Nudge({"Send"}, -3, 0, 0, 0);
+    EXPECT_FALSE(designer.Modified());
+    EXPECT_EQ(wb::TFormFile::Load(FPath, {.IgnoreEvents = true}).Write(), designer.Text());
+}
+
+// Another designer (or any program) saves the file: the designer sees it, reads it again as a
+// step of undo, and is then in step with the file; Save As and Open design another file.
+TEST_F(OrderFormTest, FollowsTheFileOnDiskAndDesignsOtherFiles) {
+    TDesigner& designer = Order();
+    EXPECT_FALSE(designer.ChangedOnDisk());
+    const std::string theirs = Slurp(FPath) + "\n";
+    {
+        std::string edited = Slurp(FPath);
+        edited.replace(edited.find("Total"), 5, "Sum");
+        std::ofstream(FPath, std::ios::binary) << edited;
+    }
+    EXPECT_TRUE(designer.ChangedOnDisk());
+    const TChange reloaded = designer.ReloadFromDisk();
+    EXPECT_NE(std::find(reloaded.Touched.begin(), reloaded.Touched.end(), "Sum"), reloaded.Touched.end());
+    EXPECT_EQ(reloaded.Removed, std::vector<std::string>{"Total"});
+    EXPECT_FALSE(designer.ChangedOnDisk());
+    EXPECT_FALSE(designer.Modified());
+    designer.Undo();
+    EXPECT_NE(designer.Form().FindComponent("Total"), nullptr);
+    EXPECT_TRUE(designer.Modified());
+
+    const std::string other = TempPath("saved-as.dfm");
+    std::remove(other.c_str());
+    designer.SaveAs(other);
+    EXPECT_EQ(designer.FileName(), other);
+    EXPECT_EQ(Slurp(other), designer.Text());
+    EXPECT_FALSE(designer.Modified());
+    EXPECT_THROW(designer.SaveAs(FPath), EChangedOnDisk) << "asks before replacing a file";
+    const int64_t version = designer.Version();
+    designer.Open(FPath);
+    EXPECT_EQ(designer.FileName(), FPath);
+    EXPECT_NE(designer.Form().FindComponent("Sum"), nullptr);
+    EXPECT_FALSE(designer.CanUndo());
+    EXPECT_GT(designer.Version(), version);
+    EXPECT_EQ(designer.ChangedSince(version), std::nullopt) << "a page reads the form anew";
+    std::remove(other.c_str());
+    (void)theirs;
+}
+
+// What one object's text says is what the whole form's writer says of it, and reading it gives
+// an object that says the same.
+TEST_F(OrderFormTest, AnObjectsTextIsItsPartOfTheFormsText) {
+    TDesigner& designer = Order();
+    designer.SetProperty("Title", "Text", std::vector<std::string>{"It\xB4s", "'quoted'"});
+    designer.SetProperty("Title", "OnBeforePut", std::string("TitleBeforePut"));
+    const std::string text = designer.Text();
+    std::string blocks;
+    for (const wb::TComponent* child : TextChildren(designer.Form())) blocks += BlockText(*child);
+    std::string indented;
+    for (size_t at = 0; at < blocks.size();) {
+        const size_t end = blocks.find('\n', at);
+        indented += "  " + blocks.substr(at, end - at + 1);
+        at = end + 1;
+    }
+    EXPECT_EQ(OwnText(designer.Form()) + indented + "end\n", text);
+    for (const char* name : {"Title", "Colours", "Logo", "Send"}) {
+        SCOPED_TRACE(name);
+        const wb::TComponent& component = FindDesigned(designer.Form(), name);
+        const std::unique_ptr<wb::TForm> read = ReadBlocks(OwnText(component) + "end\n");
+        ASSERT_EQ(read->ComponentCount(), 1);
+        EXPECT_EQ(OwnText(*read->Components(0)), OwnText(component));
+        auto copy = std::unique_ptr<wb::TComponent>(wb::PublishedClassOf(component)->Factory()(nullptr));
+        copy->SetName(name);
+        CopyProperties(component, *copy);
+        EXPECT_EQ(OwnText(*copy), OwnText(component));
     }
 }
 

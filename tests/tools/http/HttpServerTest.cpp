@@ -171,5 +171,55 @@ TEST_F(HttpServerTest, AnswersWhatTheReaderRefuses) {
     EXPECT_EQ(FHandled, 0);
 }
 
+// A held answer costs the loop nothing: other requests are answered meanwhile. It goes out when
+// the program wakes the server with news (here a request to /news), or, with what it was held
+// with, when its hold runs out; the tick runs all along.
+TEST(HttpServerHold, AnswersHeldRequestsWhenWokenOrWhenTheirHoldRunsOut) {
+    std::atomic<int> ticks = 0;
+    bool news = false;
+    THttpServer* running = nullptr;
+    THttpServer server(
+        [](const THttpRequest&) { return std::optional<THttpAnswer>(); },
+        [&](const THttpRequest& request) {
+            if (request.Path == "/news") {
+                news = true;
+                running->Wake();
+                return THttpAnswer(200, "text/plain", "told");
+            }
+            if (request.Path == "/wait" && !news) {
+                THttpAnswer nothing(200, "text/plain", "nothing yet");
+                nothing.Hold = request.Query == "long" ? 5000ms : 300ms;
+                return nothing;
+            }
+            return THttpAnswer(200, "text/plain", news ? "news" : "other");
+        });
+    running = &server;
+    server.SetTick(20ms, [&] { ++ticks; });
+    ASSERT_EQ(server.Listen("127.0.0.1", 0), 0);
+    std::thread loop([&] { server.Run(); });
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    EXPECT_EQ(wb::test::LoopbackRequest(server.Port(), "GET", "/wait", {"Host: h"}).Body,
+              "nothing yet");
+    EXPECT_GE(elapsed(), 300ms) << "held until its hold ran out";
+
+    std::string woken;
+    std::thread waiter([&] {
+        woken = wb::test::LoopbackRequest(server.Port(), "GET", "/wait?long", {"Host: h"}).Body;
+    });
+    std::this_thread::sleep_for(100ms);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(wb::test::LoopbackRequest(server.Port(), "GET", "/other", {"Host: h"}).Body, "other");
+    EXPECT_EQ(wb::test::LoopbackRequest(server.Port(), "POST", "/news", {"Host: h"}).Body, "told");
+    waiter.join();
+    EXPECT_EQ(woken, "news");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1000ms) << "not held to the end";
+    EXPECT_GE(ticks, 5);
+
+    server.Stop();
+    loop.join();
+}
+
 }  // namespace
 }  // namespace wbhttp

@@ -5,11 +5,25 @@
 // late answer never takes back a move the page has already shown.
 //
 // Every request carries the run's access token, which the address the command printed holds
-// (and keeps holding: a reload finds it there). Every change carries the version of the form
-// the page last heard of: the server refuses one that touches what another page changed since,
-// and answers the others with what the page missed.
+// (and keeps holding: a reload finds it there), and the name of this page (this tab), which has
+// undo of its own and keeps its name over a reload. Every change carries the version of the
+// form the page last heard of: the server refuses one that touches what another page changed
+// since, and answers the others with what the page missed. What other pages change reaches this
+// one through catchUp(), queued behind its own changes.
 
 export const token = new URLSearchParams(window.location.search).get('token') || '';
+
+function pageName() {
+  let name = sessionStorage.getItem('wbforms-page');
+  if (!name) {
+    const bytes = crypto.getRandomValues(new Uint8Array(8));
+    name = [...bytes].map((byte) => byte.toString(16).padStart(2, '0')).join('');
+    sessionStorage.setItem('wbforms-page', name);
+  }
+  return name;
+}
+
+export const page = pageName();
 
 // An address the page's pictures load from: an image sends no header, so the token goes along.
 export function withToken(url) {
@@ -18,8 +32,12 @@ export function withToken(url) {
 
 let seen = null;  // the version of the form this page last heard of
 
+export function seenVersion() {
+  return seen;
+}
+
 export async function api(path, body) {
-  const headers = { 'X-Wbforms-Token': token };
+  const headers = { 'X-Wbforms-Token': token, 'X-Wbforms-Page': page };
   const options = body === undefined ? { headers } : {
     method: 'POST',
     headers: { ...headers, 'Content-Type': 'application/json' },
@@ -42,18 +60,19 @@ export async function api(path, body) {
   return data;
 }
 
-const waiting = [];   // {path, body, resolve, reject}
+const waiting = [];   // {path, body, get, resolve, reject}
 let busy = false;
 const nothingSettled = () => ({
   touched: new Map(), removed: new Set(), repainted: new Set(), elsewhere: new Set(), state: null,
+  reload: false,
 });
 let settled = nothingSettled();
 let onSettled = () => {};
 let onRefused = () => {};
 
 // Settled(changes) gets what the server answered once no change waits (changes.elsewhere: the
-// components another page changed); refused(message) a change the server refused (the page
-// then shows the form as the server holds it).
+// components another page changed; changes.reload: the page must read the whole form);
+// refused(error) a change the server refused (error.data holds the server's answer).
 export function listen(settledHandler, refusedHandler) {
   onSettled = settledHandler;
   onRefused = refusedHandler;
@@ -65,6 +84,7 @@ export function pending() {
 
 function keep(answer) {
   const change = answer.change || {};
+  if (change.reload) settled.reload = true;
   for (const component of change.touched || []) {
     settled.touched.set(component.name, component);
     settled.removed.delete(component.name);
@@ -110,19 +130,24 @@ export async function hold(task) {
   }
 }
 
+async function ask(request) {
+  if (request.get) return api(request.path());
+  const body = seen === null ? request.body : { ...request.body, base: seen };
+  return api(request.path, body);
+}
+
 async function pump() {
   if (busy) return;
   showBusy(true);
   while (waiting.length > 0) {
     const request = waiting.shift();
     try {
-      const body = seen === null ? request.body : { ...request.body, base: seen };
-      const answer = await api(request.path, body);
+      const answer = await ask(request);
       keep(answer);
       request.resolve(answer);
     } catch (error) {
       request.reject(error);
-      if (error.status !== 409 || stale(error)) onRefused(error.message);
+      if (error.status !== 409 || stale(error)) onRefused(error);
     }
   }
   showBusy(false);
@@ -135,6 +160,15 @@ export function send(path, body) {
     waiting.push({ path, body, resolve, reject });
     pump();
   });
+}
+
+// What other pages changed since this one last heard of the form, in turn with this page's own
+// changes; asked once however often the news comes while it waits.
+export function catchUp() {
+  if (waiting.some((request) => request.get)) return;
+  const request = { get: true, path: () => `/api/changes?since=${seen}`, resolve() {}, reject() {} };
+  waiting.push(request);
+  pump();
 }
 
 // A move or resize by the keyboard: added to the same kind of move still waiting to be sent.

@@ -1,12 +1,32 @@
 // Undo, redo and the clipboard. Every change is one step on the server, however many
-// components it touched; the clipboard holds what Copy gave as form-file text.
+// components it touched; each page takes back its own steps. The clipboard is the system's:
+// what Copy gives is form-file text, which another tab, another designer or a text editor
+// takes as it is.
 import { form, get } from './state.js';
 import { topSelected, selected, select } from './selection.js';
 import { send } from './connection.js';
 import { view } from './surface.js';
 
-// What Copy gave, as a promise: a paste right after a copy waits for it.
-let clipboard = Promise.resolve(null);
+// What this designer put on the clipboard last, and whether it was cut: a cut pasted keeps its
+// names, a copy gets new ones. Text from elsewhere (another designer, an editor) keeps its
+// names where they are free, as a cut does. Kept for every tab of this designer.
+const kMine = 'wbforms-clipboard';
+
+function remember(text, cut) {
+  try {
+    localStorage.setItem(kMine, JSON.stringify({ text, cut }));
+  } catch {
+    // A browser that keeps nothing: the next paste takes the text as a copy of this designer's.
+  }
+}
+
+function mine() {
+  try {
+    return JSON.parse(localStorage.getItem(kMine)) || null;
+  } catch {
+    return null;
+  }
+}
 
 export function undo() {
   return send('/api/undo', {}).catch(() => {});
@@ -16,17 +36,48 @@ export function redo() {
   return send('/api/redo', {}).catch(() => {});
 }
 
-export async function copy() {
-  const names = topSelected();
-  if (!names.length) return false;
-  const copied = send('/api/copy', { names }).then((answer) => answer.text);
-  clipboard = copied.catch(() => null);
-  return (await clipboard) !== null;
+async function copied(names) {
+  const answer = await send('/api/copy', { names });
+  return answer.text;
 }
 
-export async function cut() {
+// The text goes to the system's clipboard; where the browser does not let it (no permission),
+// this designer's pages still paste it.
+async function toClipboard(text, cut) {
+  remember(text, cut);
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    // Kept in this designer only.
+  }
+}
+
+// A copy or cut on its way to the clipboard: a paste right after it waits for it.
+let copying = null;
+
+async function copyOrCut(cut) {
   const names = topSelected();
-  if (await copy()) await send('/api/delete', { names }).catch(() => {});
+  if (!names.length) return false;
+  let done;
+  copying = new Promise((resolve) => { done = resolve; });
+  try {
+    await toClipboard(await copied(names), cut);
+  } catch {
+    return false;
+  } finally {
+    done();
+    copying = null;
+  }
+  if (cut) await send('/api/delete', { names }).catch(() => {});
+  return true;
+}
+
+export function copy() {
+  return copyOrCut(false);
+}
+
+export function cut() {
+  return copyOrCut(true);
 }
 
 // Into the selected container; else beside the first selected component; else on the form.
@@ -37,20 +88,47 @@ function pasteTarget() {
   return first.parent || form.name;
 }
 
-export async function paste(parent = pasteTarget(), offset = 0) {
-  const text = await clipboard;
-  if (!text) return;
-  const answer = await send('/api/paste', { text, parent, dx: offset, dy: offset })
+async function clipboardText() {
+  try {
+    return await navigator.clipboard.readText();
+  } catch {
+    const kept = mine();
+    return kept ? kept.text : '';
+  }
+}
+
+// Text: what to paste (a paste event brings it; the toolbar reads the clipboard).
+export async function paste(text = null, parent = pasteTarget(), offset = 0) {
+  let given = text;
+  if (copying) {
+    // What the clipboard held before the copy came with the key press: the copy is newer.
+    await copying;
+    given = null;
+  }
+  const pasted = given || await clipboardText();
+  if (!pasted || !pasted.trim()) return;
+  const kept = mine();
+  const keepNames = !kept || kept.text !== pasted || kept.cut;
+  const answer = await send('/api/paste', { text: pasted, parent, dx: offset, dy: offset, keepNames })
     .catch(() => null);
   if (answer) select(answer.change.created);
 }
 
-// A copy beside the originals, one grid step down and to the right, in the same container.
+// A copy beside the originals, one grid step down and to the right, in the same container; the
+// clipboard stays as it was.
 export async function duplicate() {
   const names = topSelected();
   if (!names.length) return;
   const parent = get(names[0]).parent || form.name;
-  if (await copy()) await paste(parent, view.grid);
+  let text;
+  try {
+    text = await copied(names);
+  } catch {
+    return;
+  }
+  const answer = await send('/api/paste', { text, parent, dx: view.grid, dy: view.grid })
+    .catch(() => null);
+  if (answer) select(answer.change.created);
 }
 
 export function remove() {

@@ -1,92 +1,67 @@
 // The designer's page: wires the modules to the toolbar, the keyboard and the server's answers.
-import { api, listen, send, nudge, hold } from './connection.js';
-import { form, load, onModel, settle, get, place } from './state.js';
-import { onSelection, select, selected, topSelected, prune, primary } from './selection.js';
-import { update, showSelection, setZoom, setGrid, view } from './surface.js';
+import { api, listen, nudge, hold, catchUp, seenVersion } from './connection.js';
+import { form, load, onModel, settle, get, place, revertLocal, children as childrenOf } from './state.js';
+import { onSelection, select, selected, topSelected, prune } from './selection.js';
+import { update, showSelection, setZoom, setGrid, view, zoomLevels, viewMoved } from './surface.js';
 import * as pointer from './pointer.js';
 import { setPages, arm, toggleListView } from './palette.js';
-import { showInspector, colourNames } from './inspector.js';
-import { showTree, showTreeSelection } from './tree.js';
+import { showInspector, colourNames, sendWithReferences } from './inspector.js';
+import { showTree, patchTree, showTreeSelection, startTree } from './tree.js';
 import * as history from './history.js';
 import { align, distribute } from './layout.js';
 import * as check from './check.js';
+import { follow } from './follow.js';
+import { say, succeeded } from './status.js';
+import * as files from './files.js';
+import { startMenu, selectionCount, selectionHolds } from './menu.js';
 
 const $ = (selector) => document.querySelector(selector);
-let reload = false;
-
-function say(text, error = false) {
-  const message = $('#message');
-  message.textContent = text;
-  message.classList.toggle('error', error);
-}
 
 function showState() {
   const state = form.state;
-  $('#file').textContent = form.file;
+  $('#file').textContent = state.file || form.file;
   $('#modified').textContent = state.modified ? 'modified' : state.exists ? 'saved' : 'new file';
   $('#undo').disabled = !state.canUndo;
+  $('#undo').title = state.canUndo ? `Undo: ${state.undo} (Ctrl+Z)` : 'Nothing of this page to undo (Ctrl+Z)';
   $('#redo').disabled = !state.canRedo;
-  $('#recovery').hidden = !state.recovery;
-  $('#recovery-file').textContent = state.recovery || '';
+  $('#redo').title = state.canRedo ? `Redo: ${state.redo} (Ctrl+Y)` : 'Nothing of this page to redo (Ctrl+Y)';
+  files.showRecoveries(state.recoveries);
+  files.showDisk(state.disk);
 }
 
-// The live view shows the page once the changes settle, not for each of them. It loads from
-// the view address, which needs no token: it runs sandboxed and could not send one.
-let liveTimer = 0;
-let liveVersion = 0;
-let liveAddress = '';  // the view address: /api/view/KEY/
-function showLive() {
-  clearTimeout(liveTimer);
-  liveTimer = setTimeout(() => {
-    liveVersion += 1;
-    if (liveAddress && !$('#live').classList.contains('collapsed'))
-      $('#live-frame').src = `${liveAddress}live.html?version=${liveVersion}`;
-  }, 150);
-}
-
+// The places of the components; the inspector asks for the properties of what it shows.
 async function reloadForm() {
-  load(await api('/api/form'));
+  load(await api('/api/form?places=1'));
 }
 
 function onSettled(changes) {
-  if (reload) {
-    reload = false;
+  if (changes.reload) {
     hold(reloadForm).catch((error) => say(error.message, true));
     return;
   }
   settle(changes);
   if (changes.elsewhere.size) say(`Changed in another page: ${[...changes.elsewhere].join(', ')}`);
-  else if (changes.repainted.size) say(`Repainted ${[...changes.repainted].join(', ')}`);
+  else if (changes.repainted.size) succeeded(`Repainted ${[...changes.repainted].join(', ')}`);
+  else if (changes.touched.size || changes.removed.size) succeeded();
 }
 
-// A refused change is taken back on the page: it shows the form as the server holds it.
-function onRefused(message) {
-  say(message, true);
-  reload = true;
+// A text beyond Latin-1: the character can be written as a reference in the mark-up. (Where
+// a page can be UTF-8, switching it to UTF-8 is the other way out, offered here beside it.)
+function waysOut(refused) {
+  if (!refused.character) return [];
+  return [{
+    label: `Write it as &#${refused.code};`,
+    title: 'Write every character a Latin-1 page cannot hold as a character reference, which the browser shows as the character',
+    run: sendWithReferences,
+  }];
 }
 
-async function save(overwrite = false) {
-  try {
-    const answer = await send('/api/save', { overwrite });
-    form.state = answer.state;
-    showState();
-    say(`Saved ${form.file}`);
-  } catch (error) {
-    if (error.status === 409 && window.confirm(`${error.message}. Save over it?`)) return save(true);
-    say(error.status === 409 ? `Not saved: ${error.message}` : error.message, true);
-  }
-  return undefined;
-}
-
-async function recovery(recover) {
-  try {
-    const answer = await send('/api/recovery', { recover });
-    form.state = answer.state;
-    showState();
-    say(recover ? 'Recovered the changes that were not saved' : 'Discarded the changes that were not saved');
-  } catch (error) {
-    say(error.message, true);
-  }
+// A refused change is taken back on the page: what it moved goes back, and a change refused
+// because another page changed the same components brings their changes.
+function onRefused(error) {
+  revertLocal();
+  say(error.message, true, waysOut(error.data || {}));
+  if (error.status === 409) catchUp();
 }
 
 // Arrow: 1 pixel; Shift+Arrow: a grid step; Ctrl or Alt with them: sizes instead of moving.
@@ -102,47 +77,63 @@ function arrow(event) {
     const component = get(name);
     if (size && !component.control) continue;
     place(name, size
-      ? { width: Math.max(component.width + x, 0), height: Math.max(component.height + y, 0) }
+      ? { width: component.width + x, height: component.height + y }
       : { left: component.left + x, top: component.top + y });
   }
   nudge(names, size ? { dw: x, dh: y } : { dx: x, dy: y });
   return true;
 }
 
-const shortcuts = {
-  'ctrl+s': () => save(),
-  'ctrl+z': history.undo,
-  'ctrl+y': history.redo,
-  'ctrl+shift+z': history.redo,
-  'ctrl+c': history.copy,
-  'ctrl+x': history.cut,
-  'ctrl+v': () => history.paste(),
-  'ctrl+d': history.duplicate,
-  'ctrl+a': () => select(topSelected().length ? children(get(topSelected()[0]).parent) : children(form.name)),
-  'delete': history.remove,
-  'escape': () => { arm(null); select([]); },
-  'f1': toggleHelp,
-  '?': toggleHelp,
-  'ctrl+=': () => zoom(view.zoom * 1.25),
-  'ctrl+-': () => zoom(view.zoom / 1.25),
-  'ctrl+0': () => zoom(1),
-};
+function children(parent) {
+  return childrenOf(parent).map((component) => component.name);
+}
+
+function zoomStep(direction) {
+  const percent = Math.round(view.zoom * 100);
+  const next = direction > 0 ? zoomLevels.find((level) => level > percent)
+    : [...zoomLevels].reverse().find((level) => level < percent);
+  if (next) zoom(next / 100);
+}
 
 function zoom(value) {
   setZoom(value);
   check.showMarks();
 }
 
-function children(parent) {
-  return [...form.byName.values()].filter((c) => c.parent === parent && c.control).map((c) => c.name);
+function escape() {
+  if (!$('#help').hidden) {
+    $('#help').hidden = true;
+    return;
+  }
+  arm(null);
+  select([]);
 }
 
+const shortcuts = {
+  'ctrl+s': () => files.save(),
+  'ctrl+shift+s': () => files.saveAs(),
+  'ctrl+o': () => files.showOpen(),
+  'ctrl+z': history.undo,
+  'ctrl+y': history.redo,
+  'ctrl+shift+z': history.redo,
+  'ctrl+c': history.copy,
+  'ctrl+x': history.cut,
+  'ctrl+d': history.duplicate,
+  'ctrl+a': () => select(topSelected().length ? children(get(topSelected()[0]).parent) : children(form.name)),
+  'delete': history.remove,
+  'escape': escape,
+  'f1': toggleHelp,
+  '?': toggleHelp,
+  'ctrl+=': () => zoomStep(1),
+  'ctrl+-': () => zoomStep(-1),
+  'ctrl+0': () => zoom(1),
+};
+
 function keyName(event) {
-  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key.toLowerCase();
+  const key = event.key.toLowerCase();
   const parts = [];
   if (event.ctrlKey || event.metaKey) parts.push('ctrl');
-  if (event.shiftKey && key.length > 1) parts.push('shift');
-  if (event.shiftKey && key === 'z') parts.push('shift');
+  if (event.shiftKey && (key.length > 1 || key === 'z' || key === 's')) parts.push('shift');
   parts.push(key === '+' ? '=' : key);
   return parts.join('+');
 }
@@ -150,10 +141,10 @@ function keyName(event) {
 function onKey(event) {
   const editing = event.target.closest('input, textarea, select');
   const name = keyName(event);
-  if (name === 'ctrl+s') {
+  if (name === 'ctrl+s' || name === 'ctrl+shift+s') {
     event.preventDefault();
     if (editing) editing.blur();
-    save();
+    shortcuts[name]();
     return;
   }
   if (editing) return;
@@ -168,6 +159,13 @@ function onKey(event) {
   }
 }
 
+// Ctrl+V brings the clipboard's text with it, without asking the browser for it.
+function onPaste(event) {
+  if (event.target.closest('input, textarea, select')) return;
+  event.preventDefault();
+  history.paste(event.clipboardData.getData('text/plain'));
+}
+
 function toggleHelp() {
   $('#help').hidden = !$('#help').hidden;
 }
@@ -180,7 +178,9 @@ function wireToolbar() {
   button('#undo', history.undo);
   button('#redo', history.redo);
   button('#delete', history.remove);
-  button('#save', () => save());
+  button('#save', () => files.save());
+  button('#save-as', () => files.saveAs());
+  button('#open', () => files.showOpen());
   button('#copy', history.copy);
   button('#cut', history.cut);
   button('#paste', () => history.paste());
@@ -189,15 +189,16 @@ function wireToolbar() {
   button('#help-close', toggleHelp);
   button('#pointer', () => arm(null));
   button('#palette-view', toggleListView);
-  button('#recover', () => recovery(true));
-  button('#discard', () => recovery(false));
   for (const element of document.querySelectorAll('[data-align]'))
     element.addEventListener('click', () => align(element.dataset.align));
   for (const element of document.querySelectorAll('[data-distribute]'))
     element.addEventListener('click', () => distribute(element.dataset.distribute));
   for (const element of document.querySelectorAll('[data-order]'))
     element.addEventListener('click', () => history.reorder(element.dataset.order));
-  $('#zoom').addEventListener('change', () => zoom(Number($('#zoom').value) / 100));
+  const zoomBox = $('#zoom');
+  zoomBox.replaceChildren(...zoomLevels.map((level) => new Option(`${level}%`, String(level))));
+  zoomBox.value = '100';
+  zoomBox.addEventListener('change', () => zoom(Number(zoomBox.value) / 100));
   $('#grid-size').addEventListener('change', () => setGrid(Number($('#grid-size').value)));
   $('#snap').addEventListener('change', () => { view.snap = $('#snap').checked; });
   $('#show-grid').addEventListener('change', () => {
@@ -208,11 +209,12 @@ function wireToolbar() {
     const collapsed = $('#live').classList.toggle('collapsed');
     $('#live-toggle').textContent = collapsed ? '\u25c0 Page' : 'Page \u25b6';
     if (collapsed) check.forget();
-    else showLive();
+    else check.opened();
   });
 }
 
-// The live pane is as wide as the splitter beside it is dragged.
+// The live pane is as wide as the splitter beside it is dragged, and never wider than the
+// window leaves room for (the style sheet narrows it with the window).
 function wireSplitter() {
   const splitter = $('#splitter');
   splitter.addEventListener('mousedown', (event) => {
@@ -224,23 +226,50 @@ function wireSplitter() {
     const up = () => {
       window.removeEventListener('mousemove', move);
       window.removeEventListener('mouseup', up);
+      viewMoved();
     };
     window.addEventListener('mousemove', move);
     window.addEventListener('mouseup', up);
   });
 }
 
+function wireMenu() {
+  const some = () => selectionCount() > 0;
+  const several = () => selectionCount() > 1;
+  startMenu([
+    { label: 'Cut', keys: 'Ctrl+X', run: history.cut, when: some },
+    { label: 'Copy', keys: 'Ctrl+C', run: history.copy, when: some },
+    { label: 'Paste', keys: 'Ctrl+V', run: () => history.paste() },
+    { label: 'Duplicate', keys: 'Ctrl+D', run: history.duplicate, when: some },
+    { label: 'Delete', keys: 'Del', run: history.remove, when: some },
+    null,
+    { label: 'Bring to front', run: () => history.reorder('front'), when: some },
+    { label: 'Bring forward', run: () => history.reorder('forward'), when: some },
+    { label: 'Send backward', run: () => history.reorder('backward'), when: some },
+    { label: 'Send to back', run: () => history.reorder('back'), when: some },
+    null,
+    { label: 'Align left edges', run: () => align('left'), when: several },
+    { label: 'Align tops', run: () => align('top'), when: several },
+    { label: 'Make same size', run: () => align('size'), when: several },
+    null,
+    { label: 'Select all in the container', keys: 'Ctrl+A', run: shortcuts['ctrl+a'] },
+    { label: 'Select the children', run: () => select(children(topSelected()[0])),
+      when: () => selectionCount() === 1 && selectionHolds((c) => c.acceptsControls) },
+  ]);
+}
+
 function wireModel() {
   onModel((what) => {
-    prune();
     update(what);
-    if (what.structure) showTree();
+    if (what.all) showTree();
+    else if (what.structure) patchTree(what);
+    prune();
     if (!what.local) {
       showState();
-      check.changed();
-      showLive();
+      if (!what.reverted) check.changed(form.state.version);
     }
-    if (what.all || what.names.includes(primary())) showInspector();
+    const shown = selected().length ? selected() : [form.name];
+    if (what.all || what.names.some((name) => shown.includes(name))) showInspector();
   });
   onSelection(() => {
     showSelection();
@@ -251,20 +280,33 @@ function wireModel() {
   listen(onSettled, onRefused);
 }
 
+// Another page changed the form: this one asks what, in turn with its own changes.
+function onNews(news) {
+  if (news.version > (seenVersion() || 0)) catchUp();
+  files.showDisk(news.disk);
+}
+
 async function start() {
   for (const name of colourNames) $('#colour-names').append(new Option(name));
   wireToolbar();
   wireSplitter();
   wireModel();
+  wireMenu();
+  startTree();
+  files.startFiles(reloadForm);
   pointer.start();
-  check.start();
   document.addEventListener('keydown', onKey);
+  document.addEventListener('paste', onPaste);
+  $('#workspace').addEventListener('scroll', viewMoved, { passive: true });
+  window.addEventListener('resize', viewMoved);
   try {
-    liveAddress = (await api('/api/session')).view;
+    check.start((await api('/api/session')).view);
     setPages((await api('/api/palette')).pages);
     await reloadForm();
     setGrid(view.grid);
     $('#delete').disabled = true;
+    follow(onNews);
+    check.opened();
     document.body.dataset.ready = 'true';
   } catch (error) {
     say(`The designer cannot be reached: ${error.message}`, true);

@@ -1,6 +1,6 @@
 // The component palette, as the package's Register procedures filled it: a tab per page, a
-// button per class with its bitmap and its class name (on hover, and beside it in the list
-// view).
+// button per class with its bitmap and what it is (Text, Panel: under the bitmap; the class name
+// on hover and beside it in the list view).
 const $ = (selector) => document.querySelector(selector);
 
 let pages = [];
@@ -31,6 +31,11 @@ export function paletteIcon(className) {
   return document.createTextNode(className.replace(/^TWb/, ''));
 }
 
+// TWbTextInputField: "Text Input Field", which may wrap; the list view names the class.
+function shortName(className) {
+  return className.replace(/^TWb|^T(?=[A-Z])/, '').replace(/([a-z])([A-Z])/g, '$1\u200b$2');
+}
+
 function button(entry) {
   const element = document.createElement('button');
   element.type = 'button';
@@ -39,10 +44,13 @@ function button(entry) {
   element.title = entry.class;
   element.draggable = true;
   element.append(paletteIcon(entry.class));
+  const caption = document.createElement('span');
+  caption.className = 'tool-caption';
+  caption.textContent = shortName(entry.class);
   const label = document.createElement('span');
   label.className = 'tool-label';
   label.textContent = entry.class;
-  element.append(label);
+  element.append(caption, label);
   element.addEventListener('click', () => arm(tool === entry.class ? null : entry.class));
   element.addEventListener('dragstart', (event) => {
     event.dataTransfer.setData('application/x-wbforms-class', entry.class);

@@ -1,11 +1,14 @@
 // The mouse on the design surface: click and Shift/Ctrl-click select, a drag moves the selected
-// components (into another container when dropped on one), a handle sizes, a drag over empty
-// space draws a rubber band, and an armed palette class is dropped where the surface is clicked.
+// components (into another container when dropped on one), a handle sizes, and an armed palette
+// class is dropped where the surface is clicked. A drag that starts on the empty part of the
+// form, a page, a panel or an input form draws a rubber band among that container's children;
+// a container moves by the grip above its corner (or the keyboard).
 import { form, formComponent, get, place, isInside, children } from './state.js';
 import { selected, select, toggle, topSelected, isSelected } from './selection.js';
 import { pointOnSurface, snapped, rectOf, placeFrame, surfaceElement } from './surface.js';
 import { armed, arm } from './palette.js';
 import { send } from './connection.js';
+import { fitForBrowser } from './check.js';
 
 const $ = (selector) => document.querySelector(selector);
 let drag = null;
@@ -48,14 +51,15 @@ function frames() {
   return [...document.querySelectorAll('#selection-layer .selection')];
 }
 
-function startDrag(event, where) {
-  const names = where === 'move' ? topSelected() : [selected()[0]];
+function startDrag(event, where, names) {
   drag = {
     where,
     names,
     start: pointOnSurface(event),
     rects: new Map(names.map((name) => [name, rectOf(get(name))])),
     moved: false,
+    dx: 0,
+    dy: 0,
   };
   event.preventDefault();
 }
@@ -66,6 +70,17 @@ function startBand(event, container) {
     moved: false, clicked: container.name,
   };
   event.preventDefault();
+}
+
+// The group moves as one: the first component's corner lands on the form's grid and the
+// others keep their distance from it.
+function groupShift(dx, dy) {
+  const first = drag.rects.get(drag.names[0]);
+  return { dx: snapped(first.left + dx) - first.left, dy: snapped(first.top + dy) - first.top };
+}
+
+function moveRect(rect, shift) {
+  return { ...rect, left: rect.left + shift.dx, top: rect.top + shift.dy };
 }
 
 function onMove(event) {
@@ -85,17 +100,13 @@ function onMove(event) {
     });
     return;
   }
+  const shift = drag.where === 'move' ? groupShift(dx, dy) : null;
   for (const frame of frames()) {
     const rect = drag.rects.get(frame.dataset.frame);
     if (!rect) continue;
     frame.classList.add('dragging');
-    placeFrame(frame, drag.where === 'move' ? moveRect(rect, dx, dy) : resized(rect, drag.where, dx, dy));
+    placeFrame(frame, shift ? moveRect(rect, shift) : resized(rect, drag.where, dx, dy));
   }
-}
-
-// A moved rectangle's corner lands on the grid when snapping is on.
-function moveRect(rect, dx, dy) {
-  return { ...rect, left: snapped(rect.left + dx), top: snapped(rect.top + dy) };
 }
 
 function endBand(event) {
@@ -116,10 +127,11 @@ function endBand(event) {
 // The moved components: those dropped over another container go into it, the others move.
 function endMove(event) {
   const target = containerAt(event, drag.names);
+  const shift = groupShift(drag.dx, drag.dy);
   const bounds = [];
   for (const name of drag.names) {
     const component = get(name);
-    const rect = moveRect(drag.rects.get(name), drag.dx, drag.dy);
+    const rect = moveRect(drag.rects.get(name), shift);
     if (component.control && target.name !== component.parent) {
       const corner = target.name === form.name ? { left: 0, top: 0 } : rectOf(target);
       send('/api/parent', { name, parent: target.name, left: rect.left - corner.left, top: rect.top - corner.top })
@@ -127,8 +139,8 @@ function endMove(event) {
       continue;
     }
     const next = {
-      left: component.left + rect.left - drag.rects.get(name).left,
-      top: component.top + rect.top - drag.rects.get(name).top,
+      left: component.left + shift.dx,
+      top: component.top + shift.dy,
       width: component.width || 0,
       height: component.height || 0,
     };
@@ -147,11 +159,18 @@ function endResize() {
   send('/api/bounds', { name, ...next }).catch(() => {});
 }
 
+// A click without a drag on a container's empty part selects the container.
+function endClick(done, event) {
+  if (done.clicked === form.name) return;
+  if (event.shiftKey || event.ctrlKey || event.metaKey) toggle(done.clicked);
+  else select([done.clicked]);
+}
+
 function onUp(event) {
   if (!drag) return;
   const done = drag;
   try {
-    if (done.where === 'band' && !done.moved && done.clicked !== form.name) toggle(done.clicked);
+    if (done.where === 'band' && !done.moved) endClick(done, event);
     else if (done.where === 'band') endBand(event);
     else if (done.moved && done.where === 'move') endMove(event);
     else if (done.moved) endResize();
@@ -161,6 +180,8 @@ function onUp(event) {
   }
 }
 
+// A new component lands where the pointer is, on the form's grid, and is fitted for the browser
+// as part of its drop.
 export function drop(className, event, disarm) {
   const container = containerAt(event);
   const at = pointOnSurface(event);
@@ -169,9 +190,13 @@ export function drop(className, event, disarm) {
   send('/api/create', {
     class: className,
     parent: container.name,
-    left: snapped(at.x - corner.left),
-    top: snapped(at.y - corner.top),
-  }).then((answer) => select([answer.change.component])).catch(() => {});
+    left: snapped(at.x) - corner.left,
+    top: snapped(at.y) - corner.top,
+  }).then((answer) => {
+    const name = answer.change.component;
+    select([name]);
+    if (get(name) && get(name).control) fitForBrowser([name], answer.state.version);
+  }).catch(() => {});
 }
 
 function onDown(event) {
@@ -185,14 +210,18 @@ function onDown(event) {
   }
   const handle = event.target.dataset && event.target.dataset.handle;
   if (handle) {
-    startDrag(event, handle);
+    startDrag(event, handle, [selected()[0]]);
+    return;
+  }
+  const grip = event.target.dataset && event.target.dataset.grip;
+  if (grip) {
+    startDrag(event, 'move', isSelected(grip) ? topSelected() : [grip]);
     return;
   }
   const component = componentAt(event);
   const adding = event.shiftKey || event.ctrlKey || event.metaKey;
-  // Over the form, or over a container with Ctrl held, a drag draws a rubber band around the
-  // container's children.
-  if (component.name === form.name || (event.ctrlKey && component.acceptsControls)) {
+  // The empty part of the form or of a container: a rubber band among its children.
+  if (component.name === form.name || component.acceptsControls) {
     if (!adding && component.name === form.name) select([]);
     startBand(event, component);
     return;
@@ -203,7 +232,7 @@ function onDown(event) {
     return;
   }
   if (!isSelected(component.name)) select([component.name]);
-  startDrag(event, 'move');
+  startDrag(event, 'move', topSelected());
 }
 
 export function start() {

@@ -1,12 +1,16 @@
 // The design surface: a box for every control over the painted preview, nested as the controls
-// are, in child order. A change moves or rebuilds only the boxes of the components it touched.
-import { form, formComponent, get, children, nonVisual, origin } from './state.js';
+// are, in child order. A change moves, adds or takes away only the boxes of the components it
+// touched; only reading the whole form builds them all.
+import { form, formComponent, get, children, nonVisual, origin, depth, settled } from './state.js';
 import { selected } from './selection.js';
 import { paletteIcon } from './palette.js';
-import { withToken } from './connection.js';
+import { paintPicture, repaintPicture, paintedAtOtherSize, forget, forgetAll } from './pictures.js';
 
 const $ = (selector) => document.querySelector(selector);
 const boxes = new Map();  // name -> element
+
+// The zoom levels the zoom box offers; Ctrl+= and Ctrl+- step through them.
+export const zoomLevels = [50, 67, 75, 90, 100, 125, 150, 200, 300, 400];
 
 export const view = {
   zoom: 1,
@@ -28,19 +32,24 @@ export function pointOnSurface(event) {
   };
 }
 
+// The one grid: the form's, in form pixels, whatever container a component lies in.
 export function snapped(value) {
   return view.snap ? Math.round(value / view.grid) * view.grid : value;
 }
 
+// A control's box holds its picture once it comes into view, and its name where there are no
+// pictures: a form of thousands of controls builds no more than it shows.
 function makeBox(component) {
   const box = document.createElement('div');
   box.dataset.name = component.name;
   if (component.control) {
-    box.className = 'component';
-    const label = document.createElement('span');
-    label.className = 'label';
-    label.textContent = component.name;
-    box.append(label);
+    box.className = component.acceptsControls ? 'component container' : 'component';
+    if (!form.preview) {
+      const label = document.createElement('span');
+      label.className = 'label';
+      label.textContent = component.name;
+      box.append(label);
+    }
   } else {
     box.className = 'nonvisual';
     box.title = `${component.name}: ${component.class}`;
@@ -48,13 +57,13 @@ function makeBox(component) {
   }
   placeBox(box, component);
   boxes.set(component.name, box);
-  if (component.control) watch(box, component.name);
   return box;
 }
 
+// Placed by a translation, not by left and top: moving a box then costs no layout of its
+// siblings, however many there are.
 function placeBox(box, component) {
-  box.style.left = `${component.left}px`;
-  box.style.top = `${component.top}px`;
+  box.style.transform = `translate(${component.left}px, ${component.top}px)`;
   if (component.control) {
     box.style.width = `${Math.max(component.width, 0)}px`;
     box.style.height = `${Math.max(component.height, 0)}px`;
@@ -62,14 +71,16 @@ function placeBox(box, component) {
 }
 
 function addTree(parentBox, name) {
+  const made = [];
   for (const child of children(name)) {
     const box = makeBox(child);
-    parentBox.append(box);
+    made.push(box);
     addTree(box, child.name);
   }
+  parentBox.append(...made);
 }
 
-// Every box anew: after a change of structure (added, removed, renamed, re-parented, re-ordered).
+// Every box anew: the form was read whole.
 function rebuild() {
   const overlay = $('#overlay');
   for (const box of boxes.values()) if (box !== overlay) box.remove();
@@ -79,7 +90,42 @@ function rebuild() {
   boxes.set(own.name, overlay);
   addTree(overlay, own.name);
   // Non-visual components lie over every control, as their icons do in the designer.
-  for (const component of nonVisual()) overlay.append(makeBox(component));
+  overlay.append(...nonVisual().map(makeBox));
+}
+
+// The box of a touched component where its parent's children put it: before the box of the
+// sibling after it. Non-visual components stay over every control.
+function putBox(component) {
+  let box = boxes.get(component.name);
+  if (!box) box = makeBox(component);
+  else placeBox(box, component);
+  const overlay = $('#overlay');
+  if (!component.control) {
+    if (box.parentElement !== overlay) overlay.append(box);
+    return;
+  }
+  const parentBox = boxes.get(component.parent) || overlay;
+  const siblings = children(component.parent);
+  const at = siblings.findIndex((sibling) => sibling.name === component.name);
+  let next = null;
+  for (let i = at + 1; i < siblings.length && !next; i += 1) {
+    const candidate = boxes.get(siblings[i].name);
+    if (candidate && candidate.parentElement === parentBox) next = candidate;
+  }
+  if (!next && parentBox === overlay) next = overlay.querySelector(':scope > .nonvisual');
+  if (box.parentElement !== parentBox || box.nextElementSibling !== next) parentBox.insertBefore(box, next);
+}
+
+function dropBox(name) {
+  const box = boxes.get(name);
+  if (!box || box === $('#overlay')) return;
+  box.remove();
+  for (const inner of box.querySelectorAll('[data-name]')) {
+    boxes.delete(inner.dataset.name);
+    forget(inner.dataset.name);
+  }
+  boxes.delete(name);
+  forget(name);
 }
 
 function sizeSurface() {
@@ -99,9 +145,14 @@ function sizeSurface() {
 
 export function setZoom(zoom) {
   view.zoom = Math.min(4, Math.max(0.5, zoom));
-  $('#zoom').value = String(Math.round(view.zoom * 100));
+  const percent = Math.round(view.zoom * 100);
+  const box = $('#zoom');
+  if (![...box.options].some((option) => Number(option.value) === percent))
+    box.append(new Option(`${percent}%`, String(percent)));
+  box.value = String(percent);
   sizeSurface();
   showSelection();
+  viewMoved();
 }
 
 export function setGrid(size) {
@@ -109,79 +160,59 @@ export function setGrid(size) {
   sizeSurface();
 }
 
-// Each control's own picture, painted by the server, on a canvas of its own under its children.
-// A picture is asked for again only when its control asked to be repainted (or was sized), and
-// only once its box comes into view: a move repaints nothing.
-const pictures = new Map();  // name -> {canvas, version, painted}
-const inView = new Set();
-let observer = null;
-
-function watch(box, name) {
-  if (!form.preview || name === form.name) return;
-  let picture = pictures.get(name);
-  if (!picture) {
-    const canvas = document.createElement('canvas');
-    canvas.className = 'picture';
-    picture = { canvas, version: 0, painted: -1 };
-    pictures.set(name, picture);
-  }
-  box.prepend(picture.canvas);
-  if (!observer) {
-    observer = new IntersectionObserver((entries) => {
-      for (const entry of entries) {
-        const seen = entry.target.dataset.name;
-        if (entry.isIntersecting) {
-          inView.add(seen);
-          paint(seen);
-        } else {
-          inView.delete(seen);
-        }
-      }
-    }, { root: $('#workspace') });
-  }
-  observer.observe(box);
+// The part of the form the workspace shows, in form pixels.
+function viewRect() {
+  const workspace = $('#workspace');
+  const surface = $('#surface');
+  const left = (workspace.scrollLeft - surface.offsetLeft) / view.zoom;
+  const top = (workspace.scrollTop - surface.offsetTop) / view.zoom;
+  return {
+    left, top, right: left + workspace.clientWidth / view.zoom, bottom: top + workspace.clientHeight / view.zoom,
+  };
 }
 
-// The pixels the control left alone show what lies under it.
-function keyOut(context, width, height) {
-  const pixels = context.getImageData(0, 0, width, height);
-  const data = pixels.data;
-  for (let i = 0; i < data.length; i += 4)
-    if (data[i] === 1 && data[i + 1] === 254 && data[i + 2] === 3) data[i + 3] = 0;
-  context.putImageData(pixels, 0, 0);
+// Paints what shows of Names (all controls when none are given).
+function paintInView(names = null) {
+  if (!form.preview) return;
+  const rect = viewRect();
+  const components = names ? names.map(get) : [...form.byName.values()];
+  for (const shown of components) {
+    if (!shown || !shown.control || shown.name === form.name) continue;
+    const box = boxes.get(shown.name);
+    if (!box) continue;
+    const component = settled(shown.name);
+    const at = origin(shown);
+    const part = { left: rect.left - at.left, top: rect.top - at.top, right: rect.right - at.left, bottom: rect.bottom - at.top };
+    if (part.right > 0 && part.bottom > 0 && part.left < component.width && part.top < component.height)
+      paintPicture(component.name, component, box, part);
+  }
 }
 
-async function paint(name) {
-  const picture = pictures.get(name);
+let viewTimer = 0;
+export function viewMoved() {
+  if (viewTimer) return;
+  viewTimer = requestAnimationFrame(() => {
+    viewTimer = 0;
+    paintInView();
+  });
+}
+
+// Scrolls the workspace so that the component shows, when it does not.
+export function reveal(name) {
   const component = get(name);
-  if (!picture || !component || picture.painted === picture.version) return;
-  const version = picture.version;
-  picture.painted = version;
-  if (component.width <= 0 || component.height <= 0) {
-    picture.canvas.width = 0;
-    return;
-  }
-  const image = new Image();
-  image.src = withToken(`/api/picture/${encodeURIComponent(name)}.png?version=${version}`);
-  try {
-    await image.decode();
-  } catch {
-    return;
-  }
-  if (picture.version !== version) return;
-  const { canvas } = picture;
-  canvas.width = image.width;
-  canvas.height = image.height;
-  const context = canvas.getContext('2d', { willReadFrequently: true });
-  context.drawImage(image, 0, 0);
-  keyOut(context, canvas.width, canvas.height);
+  if (!component || name === form.name) return;
+  const rect = viewRect();
+  const at = origin(component);
+  const inside = at.left >= rect.left && at.top >= rect.top &&
+    at.left + Math.min(component.width || 28, 200) <= rect.right && at.top + Math.min(component.height || 28, 100) <= rect.bottom;
+  if (inside) return;
+  const workspace = $('#workspace');
+  const surface = $('#surface');
+  workspace.scrollTo(surface.offsetLeft + at.left * view.zoom - 40, surface.offsetTop + at.top * view.zoom - 40);
 }
 
 export function repaint(name) {
-  const picture = pictures.get(name);
-  if (!picture) return;
-  picture.version += 1;
-  if (inView.has(name)) paint(name);
+  if (repaintPicture(name)) paintInView([name]);
 }
 
 function showFace() {
@@ -190,17 +221,23 @@ function showFace() {
   surface.style.backgroundColor = form.preview && form.face ? form.face : '';
 }
 
+// The touched components' boxes, holders first; the removed ones' boxes go.
+function patch(what) {
+  for (const name of what.removed || []) dropBox(name);
+  const touched = what.names.map(get).filter((component) => component && component.name !== form.name);
+  touched.sort((a, b) => depth(a) - depth(b));
+  for (const component of touched) putBox(component);
+}
+
 export function update(what) {
   if (what.all) {
-    pictures.clear();
-    inView.clear();
-    if (observer) observer.disconnect();
+    forgetAll();
     showFace();
-  }
-  if (what.structure || what.all || !boxes.size) {
-    if (observer) observer.disconnect();
-    inView.clear();
     rebuild();
+    viewMoved();
+  } else if (what.structure) {
+    patch(what);
+    paintInView(what.names);
   } else {
     for (const name of what.names) {
       const component = get(name);
@@ -210,17 +247,18 @@ export function update(what) {
   }
   if (what.all || what.names.includes(form.name)) sizeSurface();
   if (!what.local) {
-    for (const name of what.removed || []) pictures.delete(name);
     const again = new Set(what.repainted || []);
     // A sized control is painted at its new size.
     for (const name of what.names) {
-      const picture = pictures.get(name);
       const component = get(name);
-      if (picture && component && picture.painted >= 0 &&
-          (picture.canvas.width !== component.width || picture.canvas.height !== component.height))
+      if (component && paintedAtOtherSize(name, component)) {
+        forget(name);
         again.add(name);
+      }
     }
-    for (const name of again) repaint(name);
+    for (const name of again) repaintPicture(name);
+    // Touched ones too: a tile asked for while the page was ahead of the server is asked again.
+    paintInView([...new Set([...again, ...what.names])]);
   }
   showSelection();
 }
@@ -229,7 +267,9 @@ export function boxOf(name) {
   return boxes.get(name);
 }
 
-// The selection: a frame around each selected component; one selected control has handles.
+// The selection: a frame around each selected component; one selected control has handles, and
+// a selected container a grip above its corner that moves it (a drag inside a container draws
+// a rubber band among its children).
 const handles = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];
 
 export function rectOf(component) {
@@ -245,6 +285,29 @@ export function placeFrame(frame, rect) {
   frame.style.height = `${Math.max(rect.height, 0) * view.zoom}px`;
 }
 
+function addHandles(frame) {
+  for (const where of handles) {
+    const handle = document.createElement('div');
+    handle.className = `handle ${where}`;
+    handle.dataset.handle = where;
+    const x = where.includes('w') ? 0 : where.includes('e') ? 100 : 50;
+    const y = where.includes('n') ? 0 : where.includes('s') ? 100 : 50;
+    handle.style.left = `calc(${x}% - 4px)`;
+    handle.style.top = `calc(${y}% - 4px)`;
+    handle.style.cursor = `${where}-resize`;
+    frame.append(handle);
+  }
+}
+
+function addGrip(frame, component) {
+  const grip = document.createElement('div');
+  grip.className = 'grip';
+  grip.dataset.grip = component.name;
+  grip.textContent = `\u2725 ${component.name}`;
+  grip.title = `Drag to move ${component.name}`;
+  frame.append(grip);
+}
+
 export function showSelection() {
   const layer = $('#selection-layer');
   layer.replaceChildren();
@@ -254,19 +317,8 @@ export function showSelection() {
     const frame = document.createElement('div');
     frame.className = 'selection';
     frame.dataset.frame = name;
-    if (names.length === 1 && component.control) {
-      for (const where of handles) {
-        const handle = document.createElement('div');
-        handle.className = `handle ${where}`;
-        handle.dataset.handle = where;
-        const x = where.includes('w') ? 0 : where.includes('e') ? 100 : 50;
-        const y = where.includes('n') ? 0 : where.includes('s') ? 100 : 50;
-        handle.style.left = `calc(${x}% - 4px)`;
-        handle.style.top = `calc(${y}% - 4px)`;
-        handle.style.cursor = `${where}-resize`;
-        frame.append(handle);
-      }
-    }
+    if (names.length === 1 && component.control) addHandles(frame);
+    if (component.acceptsControls) addGrip(frame, component);
     if (names.length > 1) frame.classList.add('multi');
     placeFrame(frame, rectOf(component));
     layer.append(frame);
