@@ -20,7 +20,7 @@ constexpr const char* kUsage =
 int Run(const std::vector<std::string>& args) {
     bool markdown = false;
     for (const std::string& arg : args) {
-        if (arg != "--markdown") throw UsageError("unexpected argument '" + arg + "'");
+        if (arg != "--markdown") throw UsageError(StrayWord(arg));
         markdown = true;
     }
     return WriteStandardOutput(markdown ? ReferenceMarkdown() : ClassListText()) ? kSuccess

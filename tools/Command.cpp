@@ -45,12 +45,12 @@ bool WriteOutputFile(const std::string& FileName, std::string_view Bytes) {
 }
 
 void TakeFormFile(const std::string& Word, std::string& FormFile) {
-    if (Word.starts_with("-")) throw UsageError("unknown option '" + Word + "'");
+    if (Word.starts_with("-")) throw UsageError(StrayWord(Word));
     if (!FormFile.empty()) throw UsageError("more than one form file");
     FormFile = Word;
 }
 
-void WarnOfSeveralPages(const wb::TFormFile& File) {
+void WarnOfSeveralPages(const wb::TFormFile& File, const char* PickAnother) {
     // A FastCGI process answers many requests from one form: its log hears it once.
     static std::set<std::string> warned;
     std::vector<std::string> pages;
@@ -62,8 +62,7 @@ void WarnOfSeveralPages(const wb::TFormFile& File) {
     for (size_t i = 0; i < pages.size(); ++i)
         names += (i == 0 ? "" : i + 1 == pages.size() ? " and " : ", ") + pages[i];
     ReportError(File.FileName() + ": warning: the form holds " + std::to_string(pages.size()) +
-                " pages, " + names + "; only the first is used, and --component NAME picks "
-                "another");
+                " pages, " + names + "; only the first is used, and " + PickAnother);
 }
 
 void ReportWritten(const std::string& What, const std::string& Detail) {

@@ -19,9 +19,11 @@ std::string CharsetOf(const wb::TControl& Component) {
 
 }  // namespace
 
-TFormAnswer MakeFormAnswer(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI) {
+TFormAnswer MakeFormAnswer(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI,
+                           const char* PickAnother) {
     wb::WbRefillForm(File.Form(), CGI);
-    auto& component = ChooseComponent<wb::TWbVisibleComponent>(File, Component, kPageOrPart);
+    auto& component =
+        ChooseComponent<wb::TWbVisibleComponent>(File, Component, kPageOrPart, PickAnother);
     TFormAnswer answer;
     try {
         answer.Page = component.put();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Command.h"
 #include "wbforms/cgi/WbCGI.h"
 #include "wbforms/formfile/FormFile.h"
 
@@ -19,7 +20,9 @@ struct TFormAnswer {
 // component named Component (or the form's first page) is rendered, with its page's character
 // set in the content type, also for a part of a page. Raises wb::Exception naming the file and
 // component when the component cannot be found or rendered.
-TFormAnswer MakeFormAnswer(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI);
+// PickAnother says, in the warning of a form with several pages, how to reach another.
+TFormAnswer MakeFormAnswer(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI,
+                           const char* PickAnother = kPickAnotherPage);
 
 // Sends Answer through CGI, with its content type.
 void SendFormAnswer(wb::TWbCGI& CGI, const TFormAnswer& Answer);

@@ -30,7 +30,7 @@ constexpr const char* kUsage =
 std::string ParseArguments(const std::vector<std::string>& args) {
     std::string exportDir;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--export") throw UsageError("unexpected argument '" + args[i] + "'");
+        if (args[i] != "--export") throw UsageError(StrayWord(args[i]));
         if (i + 1 == args.size()) throw UsageError("--export needs a directory");
         exportDir = args[++i];
         if (exportDir.empty()) throw UsageError("--export needs a directory");

@@ -98,10 +98,11 @@ wb::TBitmap Paint(const wb::TFormFile& file, wb::TControl& control) {
     const std::string what = &control == &file.Form() ? std::string("the form") : control.Name();
     const std::string size = std::to_string(control.Width()) + " x " + std::to_string(control.Height());
     if (control.Width() <= 0 || control.Height() <= 0)
-        throw wb::Exception(file.FileName() + ": " + what + " is " + size + " pixels: nothing to paint");
+        throw wb::Exception(file.FileName() + ": " + what + " is " + size + " pixels: nothing to paint; give it a Width and a Height");
     if (control.Width() > kLargestSide || control.Height() > kLargestSide)
         throw wb::Exception(file.FileName() + ": " + what + " is " + size + " pixels: a preview is at most " +
-                            std::to_string(kLargestSide) + " pixels across and down");
+                            std::to_string(kLargestSide) + " pixels across and down; make it smaller, or "
+                            "preview a part with --component");
     try {
         return wb::PaintDesignSurface(control);
     } catch (const wb::Exception& e) {

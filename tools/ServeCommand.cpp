@@ -54,10 +54,11 @@ void ParseListen(const std::string& Text, TArguments& Parsed) {
     const bool digits = !port.empty() && port.size() <= 5 &&
                         port.find_first_not_of("0123456789") == std::string::npos;
     if (!digits || std::stoi(port) > 65535)
-        throw UsageError("--listen needs HOST:PORT with a port from 0 to 65535, not '" + Text + "'");
+        throw UsageError("--listen needs HOST:PORT, a port from 0 to 65535, not '" + Text + "'");
     if (host != "localhost" && !host.starts_with("127."))
-        throw UsageError("--listen takes a loopback address (127.0.0.1 or localhost), not '" +
-                         host + "': serve is for development; lighttpd or nginx serve others");
+        throw UsageError("--listen: '" + host + "' is not a loopback address; serve answers this "
+                         "machine only (127.0.0.1 or localhost), lighttpd or nginx serve others "
+                         "(docs/deploy.md)");
     Parsed.Host = host;
     Parsed.Port = std::stoi(port);
 }
@@ -69,14 +70,15 @@ TArguments ParseArguments(const std::vector<std::string>& args) {
             if (i + 1 == args.size()) throw UsageError("--listen needs an address HOST:PORT");
             ParseListen(args[++i], parsed);
         } else if (args[i].starts_with("-")) {
-            throw UsageError("unknown option '" + args[i] + "'");
+            throw UsageError(StrayWord(args[i]));
         } else if (!parsed.Directory.empty()) {
-            throw UsageError("more than one directory");
+            throw UsageError("more than one directory; serve one, with its subdirectories");
         } else {
             parsed.Directory = args[i];
         }
     }
-    if (parsed.Directory.empty()) throw UsageError("no directory given");
+    if (parsed.Directory.empty())
+        throw UsageError("no directory given; give the one that holds the form files");
     return parsed;
 }
 

@@ -190,9 +190,10 @@ TEST(PreviewCommand, ReportsBadInputAndBadCommandLines) {
         {"no such component", {kExample, "-o", out, "--component", "Nope"}, 1,
          "wbforms: " + kExample + ": no component named 'Nope'; did you mean 'Note'?\n"},
         {"form without area", {flat, "-o", out}, 1,
-         "wbforms: " + flat + ": the form is 100 x 0 pixels: nothing to paint\n"},
+         "wbforms: " + flat + ": the form is 100 x 0 pixels: nothing to paint; give it a Width and a "
+         "Height\n"},
         {"form too large", {huge, "-o", out}, 1,
-         "wbforms: " + huge + ": the form is 8193 x 10 pixels: a preview is at most 8192 pixels across and down\n"},
+         "wbforms: " + huge + ": the form is 8193 x 10 pixels: a preview is at most 8192 pixels across and down; make it smaller, or preview a part with --component\n"},
         {"output cannot be created", {kExample, "-o", dir.File("no/out.png")}, 1,
          "wbforms: " + dir.File("no/out.png") + ": cannot create a file in its directory: No such file or directory\n"},
         {"no output", {kExample}, 2, "wbforms: no output file given (-o OUT.png)\nusage: wbforms preview"},

@@ -144,6 +144,13 @@ TEST(Wbforms, ExitStatusAndMessages) {
     const std::string misspelt =
         WriteTemp("misspelt.dfm", "object F: TForm\n  object P: TWbPage\n    Widht = 5\n  end\nend\n");
     const std::string unrenderable = WriteTemp("wrapped.dfm", kUnrenderable);
+    const std::string commented = WriteTemp("commented.dfm", "// the order form\nobject F: TForm\nend\n");
+    const std::string twice = WriteTemp(
+        "twice.dfm", "object F: TForm\n  object P: TWbPage\n  end\n  object P: TWbPage\n  end\nend\n");
+    const std::string colour = WriteTemp(
+        "colour.dfm", "object F: TForm\n  object P: TWbPage\n    object I: TWbInputForm\n"
+                      "      BackGroundColor = clSilvr\n    end\n  end\nend\n");
+    const std::string missingBitmap = TempPath("nosuch.bmp");
     // A file larger than a form file may be, holey: it takes no room on the disk.
     const std::string huge = TempPath("huge.dfm");
     ASSERT_EQ(truncate(WriteTemp("huge.dfm", "object F: TForm\n").c_str(), kMaxFormFileSize + 1), 0);
@@ -189,13 +196,53 @@ TEST(Wbforms, ExitStatusAndMessages) {
         {"component that renders nothing",
          {"render", kExample, "--component", "OrderForm"},
          1,
-         "wbforms: " + kExample + ": OrderForm is a TForm, not a page or a part of one\n"},
+         "wbforms: " + kExample + ": OrderForm is a TForm, not a page or a part of one; name one "
+         "with --component, or leave it out for the first page\n"},
         {"no page", {"render", noPage}, 1,
          "wbforms: " + noPage +
              ": the form has no TWbPage; add one, or name a component with --component NAME\n"},
         {"page that cannot be rendered", {"render", unrenderable}, 1,
          "wbforms: " + unrenderable + ": Pg: List index out of bounds (2)\n"},
         {"no form file", {"render"}, 2, "wbforms: no form file given\nusage: wbforms render"},
+        // Every command words the same fault the same way, with the place first.
+        {"missing bitmap", {"gif", missingBitmap, TempPath("out.gif")}, 1,
+         "wbforms: " + missingBitmap + ": cannot open: No such file or directory\n"},
+        {"missing form file for preview", {"preview", missing, "-o", TempPath("m.png")}, 1,
+         "wbforms: " + missing + ": cannot open: No such file or directory\n"},
+        {"missing form file for format", {"format", missing}, 1,
+         "wbforms: " + missing + ": cannot open: No such file or directory\n"},
+        {"a comment before the form", {"render", commented}, 1,
+         "wbforms: " + commented + ":1:1: not a form file: expected 'object', found '//'; form "
+         "files have no comments\n"},
+        {"a name given twice", {"render", twice}, 1,
+         "wbforms: " + twice + ":4:10: a component named 'P' already exists; give each component "
+         "a name of its own\n"},
+        {"misspelt colour", {"render", colour}, 1,
+         "wbforms: " + colour + ":4:25: I: unknown colour 'clSilvr'; did you mean 'clSilver'?\n"},
+        {"misspelt component", {"render", kExample, "--component", "Nam"}, 1,
+         "wbforms: " + kExample + ": no component named 'Nam'; did you mean 'Name'?\n"},
+        {"an option palette does not know", {"palette", "--all"}, 2,
+         "wbforms: unknown option '--all'\nusage: wbforms palette"},
+        {"serve without a directory", {"serve"}, 2,
+         "wbforms: no directory given; give the one that holds the form files\n"
+         "usage: wbforms serve"},
+        {"serve of a missing directory", {"serve", TempPath("nodir"), "--listen", "127.0.0.1:0"}, 1,
+         "wbforms: " + TempPath("nodir") + ": cannot serve it: No such file or directory; give "
+         "the directory that holds the form files\n"},
+        {"serve of a form file", {"serve", kExample, "--listen", "127.0.0.1:0"}, 1,
+         "wbforms: " + kExample + ": not a directory; give the directory that holds the form "
+         "files, and open the file from the list it shows\n"},
+        {"serve on another interface",
+         {"serve", ::testing::TempDir(), "--listen", "0.0.0.0:8000"},
+         2,
+         "wbforms: --listen: '0.0.0.0' is not a loopback address; serve answers this machine "
+         "only (127.0.0.1 or localhost), lighttpd or nginx serve others (docs/deploy.md)\n"},
+        {"serve on a port that is none",
+         {"serve", ::testing::TempDir(), "--listen", "127.0.0.1:65536"},
+         2,
+         "wbforms: --listen needs HOST:PORT, a port from 0 to 65535, not '127.0.0.1:65536'\n"},
+        {"serve with an unknown option", {"serve", ::testing::TempDir(), "--port", "80"}, 2,
+         "wbforms: unknown option '--port'\nusage: wbforms serve"},
         {"no name after --component",
          {"render", kExample, "--component"},
          2,
@@ -357,7 +404,7 @@ TEST(Wbforms, HelpOnAClassAndTheListOfClasses) {
               std::string::npos);
     const TRun wrong = Wbforms({"classes", "--html"});
     EXPECT_EQ(wrong.Status, 2);
-    EXPECT_EQ(wrong.Err.rfind("wbforms: unexpected argument '--html'\nusage: wbforms classes", 0),
+    EXPECT_EQ(wrong.Err.rfind("wbforms: unknown option '--html'\nusage: wbforms classes", 0),
               0u);
 }
 
@@ -680,7 +727,8 @@ TEST(WbformsCheck, WrongCommandLinesAndUnmeasurablePages) {
         {"a browser of no engine", {"check", form, "--browser", "opera=/x"}, 2,
          "--browser ENGINE=PATH takes chromium, firefox or webkit, not 'opera'"},
         {"not a container", {"check", form, "--component", "Field"}, 1,
-         "Field is a TWbTextInputField, not a page, panel or input form\n"},
+         "Field is a TWbTextInputField, not a page, panel or input form; name one with "
+         "--component, or leave it out for the first page\n"},
         {"page cannot be rendered", {"check", unrenderable}, 1, "wrapped.dfm: Pg: "},
     };
     for (const auto& c : cases) {

@@ -26,6 +26,9 @@ namespace {
 using wbhttp::THttpAnswer;
 using wbhttp::THttpRequest;
 
+// Serve has no --component: a page of its own is a form file of its own.
+constexpr const char* kServeAnotherPage = "a form file of its own serves another";
+
 // The largest file served as it is; a larger one is no page's part.
 constexpr off_t kMaxStaticFile = 64 * 1024 * 1024;
 
@@ -141,7 +144,8 @@ struct TDevServer::TImpl {
             "wbforms",
             [&](wb::TWbCGI& CGI, const wb::TWbCGIRequest&) {
                 if (!CGI.BodyError().empty()) throw wb::EWbBadRequest(CGI.BodyError());
-                const auto answer = wbforms_cli::MakeFormAnswer(Forms.Load(Place), "", CGI);
+                const auto answer =
+                    wbforms_cli::MakeFormAnswer(Forms.Load(Place), "", CGI, kServeAnotherPage);
                 wbforms_cli::SendFormAnswer(CGI, answer);
             },
             CgiRequest(Request, script),
@@ -154,9 +158,12 @@ struct TDevServer::TImpl {
 TDevServer::TDevServer(const std::string& Directory) {
     std::error_code error;
     const std::filesystem::path root = std::filesystem::canonical(Directory, error);
-    if (error || !std::filesystem::is_directory(root, error))
-        throw wb::Exception(Directory + ": not a directory that can be served" +
-                            (error ? ": " + error.message() : ""));
+    if (error)
+        throw wb::Exception(Directory + ": cannot serve it: " + error.message() +
+                            "; give the directory that holds the form files");
+    if (!std::filesystem::is_directory(root, error))
+        throw wb::Exception(Directory + ": not a directory; give the directory that holds the "
+                            "form files, and open the file from the list it shows");
     FImpl = std::make_unique<TImpl>(root.string());
 }
 
