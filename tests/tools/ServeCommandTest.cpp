@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,6 +77,20 @@ private:
     int FErr = -1;
 };
 
+// What the first line says: "Serving the forms in DIR on http://127.0.0.1:PORT/ (...)".
+struct TServed {
+    std::string Directory;
+    std::string Port;
+};
+
+TServed Served(const std::string& Line) {
+    const std::string in = "Serving the forms in ", on = " on http://127.0.0.1:";
+    const size_t at = Line.find(on);
+    const size_t end = Line.find("/ ", at == std::string::npos ? 0 : at);
+    if (!Line.starts_with(in) || at == std::string::npos || end == std::string::npos) return {};
+    return {Line.substr(in.size(), at - in.size()), Line.substr(at + on.size(), end - at - on.size())};
+}
+
 // It prints where it serves and that it is for development, answers a form and its picture,
 // says on standard error that a form of two pages is served by its first, and ends with 0 on
 // SIGTERM.
@@ -90,19 +103,17 @@ TEST(ServeCommand, ServesADirectoryUntilStopped) {
                                            "  object Thanks: TWbPage\n  end\nend\n";
     TServeProcess serve({site.Path(), "--listen", "127.0.0.1:0"});
     const std::string first = serve.Line();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(first, match, std::regex("in (.*) on http://127\\.0\\.0\\.1:([0-9]+)/ ")))
-        << first;
-    const std::string served = match[1];
+    const TServed served = Served(first);
+    ASSERT_FALSE(served.Port.empty()) << first;
     EXPECT_NE(serve.Line().find("development server"), std::string::npos);
-    const int number = std::stoi(match[2]);
+    const int number = std::stoi(served.Port);
     const std::string host = "Host: 127.0.0.1:" + std::to_string(number);
     EXPECT_NE(test::LoopbackRequest(number, "GET", "/contact.dfm", {host}).Body.find("<TITLE>Contact"),
               std::string::npos);
     EXPECT_EQ(test::LoopbackRequest(number, "GET", "/logo.gif", {host}).Body, "GIF87a");
     EXPECT_EQ(test::LoopbackRequest(number, "GET", "/two.dfm", {host}).Status, 200);
     EXPECT_EQ(serve.Stop(SIGTERM), 0);
-    EXPECT_EQ(serve.Errors(), "wbforms: " + served + "/two.dfm: warning: the form holds 2 pages, "
+    EXPECT_EQ(serve.Errors(), "wbforms: " + served.Directory + "/two.dfm: warning: the form holds 2 pages, "
                               "Start and Thanks; only the first is used, and a form file of its "
                               "own serves another\n");
 }
@@ -129,12 +140,12 @@ TEST(ServeCommand, RefusesWhatItCannotServe) {
     }
     // A port that another server holds.
     TServeProcess first({site.Path(), "--listen", "127.0.0.1:0"});
-    std::smatch port;
     const std::string line = first.Line();
-    ASSERT_TRUE(std::regex_search(line, port, std::regex(":([0-9]+)/ ")));
-    TServeProcess second({site.Path(), "--listen", "127.0.0.1:" + port[1].str()});
+    const std::string port = Served(line).Port;
+    ASSERT_FALSE(port.empty()) << line;
+    TServeProcess second({site.Path(), "--listen", "127.0.0.1:" + port});
     EXPECT_EQ(second.Wait(), 1);
-    EXPECT_EQ(second.Errors(), "wbforms: cannot listen on 127.0.0.1:" + port[1].str() +
+    EXPECT_EQ(second.Errors(), "wbforms: cannot listen on 127.0.0.1:" + port +
                                    ": the port is in use; give another, or port 0 for any free "
                                    "one\n");
     EXPECT_EQ(first.Stop(SIGINT), 0);
