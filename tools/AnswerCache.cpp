@@ -27,7 +27,7 @@ std::string TAnswerCache::KeyOf(const std::string& FormFile, const std::string& 
     return key;
 }
 
-const TKeptAnswer* TAnswerCache::Find(const std::string& Key, uint64_t Reading) {
+const TFormAnswer* TAnswerCache::Find(const std::string& Key, uint64_t Reading) {
     const auto found = FIndex.find(Key);
     if (found == FIndex.end()) return nullptr;
     if (found->second->Reading != Reading) {
@@ -38,7 +38,7 @@ const TKeptAnswer* TAnswerCache::Find(const std::string& Key, uint64_t Reading) 
     return &found->second->Answer;
 }
 
-void TAnswerCache::Keep(const std::string& Key, uint64_t Reading, TKeptAnswer Answer) {
+void TAnswerCache::Keep(const std::string& Key, uint64_t Reading, TFormAnswer Answer) {
     if (Key.empty()) return;
     if (const auto found = FIndex.find(Key); found != FIndex.end()) Drop(found->second);
     TEntry entry{Key, Reading, std::move(Answer)};

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "FormPage.h"
 #include "wbforms/host/TStrings.h"
 
 namespace wbforms_cli {
@@ -16,11 +17,6 @@ namespace wbforms_cli {
 // answered with the same bytes without making and rendering the form again. Such a page is
 // made of nothing else: the refill reads only the form variables, and rendering reads only the
 // form. What the answers take together is bounded; the least recently used go first.
-struct TKeptAnswer {
-    std::string ContentType;
-    std::string Page;
-};
-
 class TAnswerCache {
 public:
     // The answers and their keys take at most MaxBytes together.
@@ -32,11 +28,11 @@ public:
                              const wb::TStrings& FormVars);
 
     // The answer kept under Key for the form file's reading Reading, or nullptr.
-    const TKeptAnswer* Find(const std::string& Key, uint64_t Reading);
+    const TFormAnswer* Find(const std::string& Key, uint64_t Reading);
     // Keeps Answer under Key for Reading, making room by dropping the answers used least
     // recently. An answer that would take more than a quarter of the room is not kept, so that
     // one large page does not push out every other.
-    void Keep(const std::string& Key, uint64_t Reading, TKeptAnswer Answer);
+    void Keep(const std::string& Key, uint64_t Reading, TFormAnswer Answer);
 
     size_t Bytes() const { return FBytes; }
 
@@ -47,7 +43,7 @@ private:
     struct TEntry {
         std::string Key;
         uint64_t Reading = 0;
-        TKeptAnswer Answer;
+        TFormAnswer Answer;
         size_t Bytes() const;
     };
     using TEntries = std::list<TEntry>;  // the most recently used first

@@ -8,11 +8,10 @@
 
 #include "AnswerCache.h"
 #include "Command.h"
+#include "FormPage.h"
 #include "wbforms/cgi/WbCGI.h"
 #include "wbforms/cgi/WbFormCache.h"
-#include "wbforms/cgi/WbFormRefill.h"
 #include "wbforms/cgi/WbServe.h"
-#include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/util/WbMiscTools.h"
@@ -117,30 +116,6 @@ std::string FormFileOf(const TArguments& Arguments, const wb::TWbCGIRequest& Req
     return mapped;
 }
 
-// The page of the request's form, refilled from its form variables, and its content type:
-// the page's character set goes out with it, also for a part of a page.
-TKeptAnswer MakeAnswer(const wb::TFormFile& File, const std::string& Component, wb::TWbCGI& CGI) {
-    wb::WbRefillForm(File.Form(), CGI);
-    auto& component = ChooseComponent<wb::TWbVisibleComponent>(File, Component);
-    TKeptAnswer answer;
-    try {
-        answer.Page = component.put();
-    } catch (const wb::Exception& e) {
-        throw wb::Exception(File.FileName() + ": " + component.Name() + ": " + e.Message());
-    }
-    for (const wb::TControl* at = &component; at != nullptr; at = at->Parent())
-        if (const auto* page = dynamic_cast<const wb::TWbPage*>(at); page && !page->Charset().empty()) {
-            answer.ContentType = "text/html; charset=" + page->Charset();
-            break;
-        }
-    return answer;
-}
-
-void Send(wb::TWbCGI& CGI, const TKeptAnswer& Answer) {
-    if (!Answer.ContentType.empty()) CGI.SetContentType(Answer.ContentType);
-    CGI.Send(Answer.Page);
-}
-
 void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, TAnswerCache& Answers,
             wb::TWbCGI& CGI, const wb::TWbCGIRequest& Request) {
     if (!CGI.BodyError().empty()) throw wb::EWbBadRequest(CGI.BodyError());
@@ -148,17 +123,17 @@ void Answer(const TArguments& Arguments, wb::TWbFormCache& Forms, TAnswerCache& 
     const std::string formFile = FormFileOf(Arguments, Request);
     if (Arguments.Reload) {
         const auto file = wb::TFormFile::Load(formFile, CommandReadOptions());
-        Send(CGI, MakeAnswer(file, Arguments.Component, CGI));
+        SendFormAnswer(CGI, MakeFormAnswer(file, Arguments.Component, CGI));
         return;
     }
     const uint64_t reading = Forms.Reading(formFile);
     const std::string key = TAnswerCache::KeyOf(formFile, Arguments.Component, CGI.FormVars());
-    if (const TKeptAnswer* kept = Answers.Find(key, reading)) {
-        Send(CGI, *kept);
+    if (const TFormAnswer* kept = Answers.Find(key, reading)) {
+        SendFormAnswer(CGI, *kept);
         return;
     }
-    const TKeptAnswer made = MakeAnswer(Forms.Load(formFile), Arguments.Component, CGI);
-    Send(CGI, made);
+    const TFormAnswer made = MakeFormAnswer(Forms.Load(formFile), Arguments.Component, CGI);
+    SendFormAnswer(CGI, made);
     Answers.Keep(key, reading, made);
 }
 

@@ -249,7 +249,8 @@ int Run(const std::vector<std::string>& args) {
     try {
         auto engines = OpenEngines(parsed);
         const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, CommandReadOptions());
-        auto& root = ChooseComponent<wb::TWbCustomContainer>(file, parsed.Component);
+        auto& root = ChooseComponent<wb::TWbCustomContainer>(file, parsed.Component,
+                                                               "a page, panel or input form");
         try {
             const int status = parsed.Fit ? Fit(parsed, file, root, Pointers(engines))
                                           : Report(parsed, wbcheck::MeasureInEngines(root, Pointers(engines)));

@@ -45,6 +45,12 @@ wb::TFormReadOptions CommandReadOptions();
 // and returns false.
 bool WriteStandardOutput(std::string_view Text);
 
+// What is wrong with a word the command takes nothing of: "unknown option '--fast'" for an
+// option, "unexpected argument 'list'" for another word.
+inline std::string StrayWord(const std::string& Word) {
+    return (Word.starts_with("-") ? "unknown option '" : "unexpected argument '") + Word + "'";
+}
+
 // A word of the command line that is no option the command knows: its form file, given once.
 // Throws UsageError for an unknown option or a second form file.
 void TakeFormFile(const std::string& Word, std::string& FormFile);
@@ -68,14 +74,38 @@ inline std::string FileErrorReason(const std::exception& Error, const std::strin
     return at == std::string::npos ? message : message.substr(at + prefix.size());
 }
 
-// The component a command works on: the one named Name, or by default the form's first
-// TWbPage in file order. T is the class the command needs (a visible component, a container).
+// How a command that takes --component reaches a page other than the first.
+inline constexpr const char* kPickAnotherPage = "--component NAME picks another";
+
+// Says once per form file, on standard error, that a form holds several pages of which a command
+// uses only the first, and PickAnother how to reach another: "wbforms: two.dfm: warning: the
+// form holds 2 pages, Start and Thanks; only the first is used, and --component NAME picks
+// another".
+void WarnOfSeveralPages(const wb::TFormFile& File, const char* PickAnother = kPickAnotherPage);
+
+// The component a command works on: the one named Name, which must be a T (What says what that
+// is in words: "a page, panel or input form"), or by default the form's first TWbPage in file
+// order, the page of every command that uses one page (PickAnother: see WarnOfSeveralPages).
 template <class T>
-T& ChooseComponent(const wb::TFormFile& File, const std::string& Name) {
-    if (!Name.empty()) return File.Find<T>(Name);
+T& ChooseComponent(const wb::TFormFile& File, const std::string& Name, const std::string& What,
+                   const char* PickAnother = kPickAnotherPage) {
+    if (!Name.empty()) {
+        wb::TComponent& found = File.FindComponent(Name);
+        if (auto* component = dynamic_cast<T*>(&found)) return *component;
+        throw wb::Exception(File.FileName() + ": " + found.Name() + " is a " + found.ClassName() +
+                            ", not " + What + "; name one with --component, or leave it out for " +
+                            "the first page");
+    }
     wb::TWbPage* page = File.FindFirst<wb::TWbPage>();
-    if (page == nullptr) throw wb::Exception(File.FileName() + ": the form has no TWbPage");
+    if (page == nullptr)
+        throw wb::Exception(File.FileName() +
+                            ": the form has no TWbPage; add one, or name a component with "
+                            "--component NAME");
+    WarnOfSeveralPages(File, PickAnother);
     return *page;
 }
+
+// What render and cgi can write: a page, or any part of one.
+inline constexpr const char* kPageOrPart = "a page or a part of one";
 
 }  // namespace wbforms_cli

@@ -35,7 +35,9 @@ int Run(const std::vector<std::string>& args) {
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
-    ReportError("cannot start the designer " + program + ": " + std::strerror(errno));
+    const int error = errno;
+    ReportError(program + ": cannot start the designer: " + std::strerror(error) +
+                (error == ENOENT ? "; build it with -DWBFORMS_BUILD_DESIGNER=ON" : ""));
     return kBadInput;
 }
 

@@ -1,5 +1,6 @@
 // wbforms gif IN.bmp OUT.gif: encodes a bitmap file as a GIF87a file.
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include "Command.h"
@@ -17,11 +18,17 @@ int RunGif(const std::vector<std::string>& Args) {
     const std::string& output = Args[1];
 
     wb::TBitmap bitmap;
+    std::unique_ptr<wb::TFileStream> stream;
     try {
-        wb::TFileStream stream(input, wb::fmOpenRead);
-        bitmap.LoadFromStream(stream);
+        stream = std::make_unique<wb::TFileStream>(input, wb::fmOpenRead);
     } catch (const std::exception& e) {
-        ReportError(input + ": " + FileErrorReason(e, input));
+        ReportError(input + ": cannot open: " + FileErrorReason(e, input));
+        return kBadInput;
+    }
+    try {
+        bitmap.LoadFromStream(*stream);
+    } catch (const std::exception& e) {
+        ReportError(input + ": " + e.what());
         return kBadInput;
     }
 

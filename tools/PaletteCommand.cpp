@@ -25,12 +25,12 @@ constexpr const char* kUsage =
     "palette bitmap. With --export DIR, also writes each palette bitmap to DIR as NAME.bmp (a\n"
     "32 x 32 bitmap of 16 colours); DIR is made when it is missing. Each file is replaced only\n"
     "once its new contents are complete: a failed write leaves the old file as it was. Standard\n"
-    "error says how many bitmaps were written where.\n";
+    "error says what was written.\n";
 
 std::string ParseArguments(const std::vector<std::string>& args) {
     std::string exportDir;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--export") throw UsageError("unexpected argument '" + args[i] + "'");
+        if (args[i] != "--export") throw UsageError(StrayWord(args[i]));
         if (i + 1 == args.size()) throw UsageError("--export needs a directory");
         exportDir = args[++i];
         if (exportDir.empty()) throw UsageError("--export needs a directory");
@@ -87,8 +87,10 @@ int Run(const std::vector<std::string>& args) {
             if (!WriteBitmapFile(exportDir + "/" + entry.BitmapName + ".bmp",
                                  wb::WbFindPaletteBitmap(entry.BitmapName)))
                 return kBadInput;
-        ReportWritten(exportDir + "/NAME.bmp", std::to_string(palette.size()) +
-                                                   " palette bitmaps, 32 x 32 pixels each");
+        if (!palette.empty())
+            ReportWritten(exportDir + "/" + palette.front().BitmapName + ".bmp and " +
+                              std::to_string(palette.size() - 1) + " more palette bitmaps",
+                          "32 x 32 pixels each");
     }
     const std::string text = Listing(palette);
     return WriteStandardOutput(text) ? kSuccess : kBadInput;

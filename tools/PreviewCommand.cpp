@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
 #include "wbforms/graphics/DesignSurface.h"
 #include "wbforms/graphics/PngFile.h"
@@ -22,7 +23,8 @@ constexpr const char* kUsage =
     "\n"
     "Loads the form file FORM and paints it as the form designer shows it: every component\n"
     "paints its own preview in its rectangle, children over their parents, on the form's\n"
-    "colour. With --component, only the component NAME and what lies inside it are painted.\n"
+    "colour. Of a form with several pages only the first is painted, as render writes only\n"
+    "the first. With --component, only the component NAME and what lies inside it are painted.\n"
     "A form without its own Width or Height is as wide or as tall as its components reach.\n"
     "The picture is written as the PNG file OUT.png, replacing a file of that name only once it\n"
     "is complete (a failed write leaves the old file as it was). A picture\n"
@@ -73,8 +75,20 @@ void SizeByComponents(wb::TControl& form) {
                    form.Height() > 0 ? form.Height() : clamp(bottom));
 }
 
+// The pages after the first lie where they were designed, often over the first: the preview
+// shows the one page that render and cgi write.
+void KeepFirstPageOnly(const wb::TFormFile& file) {
+    WarnOfSeveralPages(file);
+    const wb::TWbPage* first = file.FindFirst<wb::TWbPage>();
+    const std::vector<wb::TControl*> onForm = file.Form().ControlList();
+    for (wb::TControl* control : onForm)
+        if (auto* page = dynamic_cast<wb::TWbPage*>(control); page && page != first)
+            page->SetParent(nullptr);
+}
+
 wb::TControl& ChooseControl(const wb::TFormFile& file, const std::string& name) {
-    if (!name.empty()) return file.Find<wb::TControl>(name);
+    if (!name.empty()) return ChooseComponent<wb::TControl>(file, name, kPageOrPart);
+    KeepFirstPageOnly(file);
     SizeByComponents(file.Form());
     return file.Form();
 }
@@ -84,10 +98,11 @@ wb::TBitmap Paint(const wb::TFormFile& file, wb::TControl& control) {
     const std::string what = &control == &file.Form() ? std::string("the form") : control.Name();
     const std::string size = std::to_string(control.Width()) + " x " + std::to_string(control.Height());
     if (control.Width() <= 0 || control.Height() <= 0)
-        throw wb::Exception(file.FileName() + ": " + what + " is " + size + " pixels: nothing to paint");
+        throw wb::Exception(file.FileName() + ": " + what + " is " + size + " pixels: nothing to paint; give it a Width and a Height");
     if (control.Width() > kLargestSide || control.Height() > kLargestSide)
         throw wb::Exception(file.FileName() + ": " + what + " is " + size + " pixels: a preview is at most " +
-                            std::to_string(kLargestSide) + " pixels across and down");
+                            std::to_string(kLargestSide) + " pixels across and down; make it smaller, or "
+                            "preview a part with --component");
     try {
         return wb::PaintDesignSurface(control);
     } catch (const wb::Exception& e) {

@@ -46,7 +46,8 @@ int Run(const std::vector<std::string>& args) {
     std::string html;
     try {
         const wb::TFormFile file = wb::TFormFile::Load(parsed.FormFile, CommandReadOptions());
-        auto& component = ChooseComponent<wb::TWbVisibleComponent>(file, parsed.Component);
+        auto& component =
+            ChooseComponent<wb::TWbVisibleComponent>(file, parsed.Component, kPageOrPart);
         try {
             html = component.put();
         } catch (const wb::Exception& e) {

@@ -245,7 +245,10 @@ void TWbCGI::SetRequest(TWbCGIRequest Request) {
     if (!FRequest.ReadBody) FRequest.ReadBody = [](char*, size_t) -> ssize_t { return 0; };
 }
 
-void TWbCGI::Publish() { Published<TWbCGI>("TWbCGI", "TComponent"); }
+void TWbCGI::Publish() {
+    Published<TWbCGI>("TWbCGI", "TComponent")
+        .Summary("the request and the answer of a CGI program; no part of the page");
+}
 
 void TWbCGI::SetOutputHandle(int Handle) {
     FOutputHandle = Handle;

@@ -75,6 +75,14 @@ int32_t FirstSentOption(const TStrings& Options, const std::vector<std::string>&
     return -1;
 }
 
+// The indexes of the options whose values are among Values, in list order.
+std::vector<int32_t> SentOptions(const TStrings& Options, const std::vector<std::string>& Values) {
+    std::vector<int32_t> indexes;
+    for (int32_t i = 0; i < Options.Count(); ++i)
+        if (Contains(Values, WbSplitOption(Options[i]).Value)) indexes.push_back(i);
+    return indexes;
+}
+
 void Refill(TWbTextInputField& Field, TWbCGI& CGI) {
     const std::vector<std::string> values = CGI.FormVarValues(Field.FieldName());
     if (!Field.PassWord() && !values.empty())
@@ -94,8 +102,13 @@ void Refill(TWbDropDownlist& List, TWbCGI& CGI) {
     if (index >= 0) List.SetSelected(index);
 }
 
+// A list that allows several shows every option sent; one that does not, the first of them.
 void Refill(TWbListBox& List, TWbCGI& CGI) {
-    List.SetSelected(FirstSentOption(List.GetOptions(), CGI.FormVarValues(List.FieldName())));
+    const std::vector<std::string> sent = CGI.FormVarValues(List.FieldName());
+    if (List.SelectMultiple())
+        List.SetSelection(SentOptions(List.GetOptions(), sent));
+    else
+        List.SetSelected(FirstSentOption(List.GetOptions(), sent));
 }
 
 }  // namespace

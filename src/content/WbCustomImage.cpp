@@ -39,7 +39,8 @@ void TWbCustomImage::setstretch(bool Value) {
 }
 
 void TWbCustomImage::Publish() {
-    Published<TWbCustomImage>("TWbCustomImage", "TWbVisibleComponent", kAbstractClass);
+    Published<TWbCustomImage>("TWbCustomImage", "TWbVisibleComponent", kAbstractClass)
+        .Summary("a picture");
 }
 
 std::string TWbCustomImage::put() {

@@ -20,9 +20,13 @@ TWbCustomText::TWbCustomText(TComponent* AOwner) : TWbVisibleComponent(AOwner) {
 
 void TWbCustomText::Publish() {
     Published<TWbCustomText>("TWbCustomText", "TWbVisibleComponent", kAbstractClass)
+        .Summary("formatted text")
         .Enum("Align", &TWbCustomText::Align, &TWbCustomText::SetAlign, t_WbTextAlignNames)
+        .Help("where the text lies across its cell (ALIGN); taLeft and taNone write nothing")
         .Object("Font", &TWbCustomText::GetFont)
-        .Str("Link", &TWbCustomText::Link, &TWbCustomText::SetLink);
+        .Help("the text's font")
+        .Str("Link", &TWbCustomText::Link, &TWbCustomText::SetLink)
+        .Help("address the whole text links to; '' no link");
 }
 
 void TWbCustomText::SetFont(TWbFont* Value) {

@@ -18,14 +18,23 @@ constexpr int32_t kLargestSize = 6;
 
 void TWbFont::Publish() {
     Published<TWbFont>("TWbFont", "TPersistent", kAbstractClass)
+        .Summary("the font of a text (FONT), written in a form file as Font.Size and so on")
         .Str("PrimaryFont", &TWbFont::PrimaryFont, &TWbFont::SetPrimaryFont)
+        .Help("the typeface asked for first (FACE)")
         .Str("SecondaryFonts", &TWbFont::SecondaryFonts, &TWbFont::SetSecondaryFonts)
+        .Help("typefaces to use where the first is missing, separated by commas")
         .Int("Size", &TWbFont::GetFontSize, &TWbFont::SetFontSize)
+        .Help("HTML font size from 1 to 6 (3 is a browser's normal text); others are clamped")
         .Color("Color", &TWbFont::Color, &TWbFont::SetColor)
+        .Help("colour of the letters (COLOR)")
         .Bool("Bold", &TWbFont::Bold, &TWbFont::SetBold)
+        .Help("True: bold (B)")
         .Bool("Italic", &TWbFont::Italic, &TWbFont::SetItalic)
+        .Help("True: italic (I)")
         .Bool("Underline", &TWbFont::Underline, &TWbFont::SetUnderline)
-        .Bool("Strikeout", &TWbFont::Strikeout, &TWbFont::SetStrikeout);
+        .Help("True: underlined (U)")
+        .Bool("Strikeout", &TWbFont::Strikeout, &TWbFont::SetStrikeout)
+        .Help("True: struck through (S)");
 }
 
 void TWbFont::SetPrimaryFont(std::string Value) {

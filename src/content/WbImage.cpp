@@ -13,9 +13,13 @@ TWbImage::TWbImage(TComponent* AOwner) : TWbCustomImage(AOwner) {
 
 void TWbImage::Publish() {
     Published<TWbImage>("TWbImage", "TWbCustomImage")
+        .Summary("a picture (IMG), on which image maps make areas links")
         .Str("ImagePath", &TWbImage::ImagePath, &TWbImage::SetImagePath)
+        .Help("address of the picture (SRC)")
         .Str("Link", &TWbImage::Link, &TWbImage::SetLink)
-        .Bool("Stretch", &TWbImage::Stretch, &TWbImage::setstretch);
+        .Help("address the picture links to; ignored while it holds image maps")
+        .Bool("Stretch", &TWbImage::Stretch, &TWbImage::setstretch)
+        .Help("True: the browser scales the picture to Width and Height");
 }
 
 }  // namespace wb

@@ -15,8 +15,11 @@ TWbImageMap::TWbImageMap(TComponent* AOwner) : TGraphicControl(AOwner) {
 
 void TWbImageMap::Publish() {
     Published<TWbImageMap>("TWbImageMap", "TGraphicControl")
+        .Summary("a rectangle of an image that is a link (AREA); placed on a TWbImage")
         .Str("Link", &TWbImageMap::Link, &TWbImageMap::SetLink)
-        .Str("AltText", &TWbImageMap::AltText, &TWbImageMap::SetAltText);
+        .Help("address the area links to (HREF)")
+        .Str("AltText", &TWbImageMap::AltText, &TWbImageMap::SetAltText)
+        .Help("text that stands for the area (ALT)");
 }
 
 void TWbImageMap::paint() {

@@ -15,10 +15,15 @@ TWbJavaApplet::TWbJavaApplet(TComponent* AOwner) : TWbVisibleComponent(AOwner) {
 
 void TWbJavaApplet::Publish() {
     Published<TWbJavaApplet>("TWbJavaApplet", "TWbVisibleComponent")
+        .Summary("a Java applet (APPLET); today's browsers show the HTMLInside text instead")
         .Strings("Parameters", &TWbJavaApplet::GetParamValues, &TWbJavaApplet::SetParamValues)
+        .Help("the applet's parameters (PARAM), one name=value a line")
         .Str("Code", &TWbJavaApplet::Code, &TWbJavaApplet::SetCode)
+        .Help("the applet's class file (CODE)")
         .Str("CodeBase", &TWbJavaApplet::CodeBase, &TWbJavaApplet::SetCodeBase)
-        .Str("InstanceName", &TWbJavaApplet::InstanceName, &TWbJavaApplet::SetInstanceName);
+        .Help("address the class file is loaded from (CODEBASE)")
+        .Str("InstanceName", &TWbJavaApplet::InstanceName, &TWbJavaApplet::SetInstanceName)
+        .Help("the applet's name (NAME)");
 }
 
 std::string TWbJavaApplet::put() {

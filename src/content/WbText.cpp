@@ -8,8 +8,11 @@ TWbText::TWbText(TComponent* AOwner) : TWbCustomText(AOwner) {}
 
 void TWbText::Publish() {
     Published<TWbText>("TWbText", "TWbCustomText")
+        .Summary("text in one font, a link when Link is set")
         .Bool("AutoLineBreak", &TWbText::AutoLineBreak, &TWbText::SetAutoLineBreak)
-        .Strings("Text", &TWbText::readText, &TWbText::WriteText);
+        .Help("True: a line break (<br>) after every line")
+        .Strings("Text", &TWbText::readText, &TWbText::WriteText)
+        .Help("the lines of text; HTML in them is written as it is");
 }
 
 }  // namespace wb

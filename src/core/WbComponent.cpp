@@ -11,8 +11,11 @@ TWbComponent::TWbComponent(TComponent* AOwner) : TCustomControl(AOwner) {}
 
 void TWbComponent::Publish() {
     Published<TWbComponent>("TWbComponent", "TCustomControl", kAbstractClass)
+        .Summary("a web component: put writes its HTML, between its two events")
         .Event("OnBeforePut", &TWbComponent::OnBeforePut, &TWbComponent::SetOnBeforePut)
-        .Event("OnAfterPut", &TWbComponent::OnAfterPut, &TWbComponent::SetOnAfterPut);
+        .Help("name of your program's handler called before the component writes its HTML")
+        .Event("OnAfterPut", &TWbComponent::OnAfterPut, &TWbComponent::SetOnAfterPut)
+        .Help("name of your program's handler called after the component wrote its HTML");
 }
 
 void TWbComponent::ActivateBeforePutEvent() {

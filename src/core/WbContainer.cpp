@@ -378,7 +378,10 @@ TWbCustomContainer::TWbCustomContainer(TComponent* AOwner) : TWbVisibleComponent
 
 void TWbCustomContainer::Publish() {
     Published<TWbCustomContainer>("TWbCustomContainer", "TWbVisibleComponent", kAbstractClass)
+        .Summary("a container: its children become one borderless table")
         .Bool("CellWidths", &TWbCustomContainer::CellWidths, &TWbCustomContainer::SetCellWidths)
+        .Help("True: every cell carries its column's width, which Safari needs where a text "
+              "is wider than its column")
         .Default(false);
 }
 

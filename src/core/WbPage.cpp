@@ -18,13 +18,22 @@ TWbPage::TWbPage(TComponent* AOwner) : TWbCustomContainer(AOwner) {
 
 void TWbPage::Publish() {
     Published<TWbPage>("TWbPage", "TWbCustomContainer")
+        .Summary("a web page: put writes the whole document, its children one table in the body")
         .Str("PageTitle", &TWbPage::PageTitle, &TWbPage::SetPageTitle)
+        .Help("the page's title (TITLE)")
         .Str("BackGroundImage", &TWbPage::BackGroundImage, &TWbPage::SetBackGroundImage)
+        .Help("address of a picture tiled behind the page (BODY BACKGROUND)")
         .Strings("Scripts", &TWbPage::GetScripts, &TWbPage::SetScripts)
+        .Help("lines written into the page's HEAD, such as SCRIPT or META elements")
         .Color("LinkColor", &TWbPage::LinkColor, &TWbPage::SetLinkColor)
+        .Help("colour of links (BODY LINK)")
         .Color("VLinkColor", &TWbPage::VLinkColor, &TWbPage::SetVLinkColor)
+        .Help("colour of visited links (BODY VLINK)")
         .Color("DefaultTextColor", &TWbPage::DefaultTextColor, &TWbPage::SetDefaultTextColor)
+        .Help("colour of text that has none of its own (BODY TEXT)")
         .Str("Charset", &TWbPage::Charset, &TWbPage::SetCharset)
+        .Help("'' Latin-1, undeclared; 'ISO-8859-1' or 'UTF-8', declared in the page and its "
+              "answer")
         .Default("");
 }
 

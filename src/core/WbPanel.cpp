@@ -6,7 +6,10 @@
 
 namespace wb {
 
-void TWbPanel::Publish() { Published<TWbPanel>("TWbPanel", "TWbCustomContainer"); }
+void TWbPanel::Publish() {
+    Published<TWbPanel>("TWbPanel", "TWbCustomContainer")
+        .Summary("a container on a page or in another container: a table of its own");
+}
 
 std::string TWbPanel::put() {
     std::string html;

@@ -14,11 +14,17 @@ TWbVisibleComponent::TWbVisibleComponent(TComponent* AOwner) : TWbComponent(AOwn
 void TWbVisibleComponent::Publish() {
     using C = TWbVisibleComponent;
     Published<C>("TWbVisibleComponent", "TWbComponent", kAbstractClass)
+        .Summary("a web component with a place on the page and free HTML around it")
         .Color("BackGroundColor", &C::GetBackGroundColor, &C::SetBackGroundColor,
                &C::OwnBackGroundColor)
+        .Help("colour of its table cell (BGCOLOR); clNone: transparent, its container's shows")
         .Strings("HTMLBefore", &C::GetHTMLBefore, &C::SetHTMLBefore)
+        .Help("lines of HTML written before the component, as they are")
         .Strings("HTMLAfter", &C::GetHTMLAfter, &C::SetHTMLAfter)
-        .Strings("HTMLInside", &C::GetHTMLInside, &C::SetHTMLInside);
+        .Help("lines of HTML written after the component, as they are")
+        .Strings("HTMLInside", &C::GetHTMLInside, &C::SetHTMLInside)
+        .Help("lines of HTML written inside its element: attributes of a control or image, "
+              "the start of a container's table");
 }
 
 TColor TWbVisibleComponent::GetBackGroundColor() const {

@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formfile/Spelling.h"
 #include "wbforms/host/SysUtils.h"
 
 namespace wb {
@@ -46,6 +48,14 @@ std::optional<uint64_t> RegularFileSize(int fd) {
     struct stat status{};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     return static_cast<uint64_t>(status.st_size);
+}
+
+// The form's name and the names of what it owns, for suggestions.
+std::vector<std::string> ComponentNames(const TForm& form) {
+    std::vector<std::string> names{form.Name()};
+    for (int32_t i = 0; i < form.ComponentCount(); ++i)
+        names.push_back(form.Components(i)->Name());
+    return names;
 }
 
 }  // namespace
@@ -96,7 +106,8 @@ TFormFile TFormFile::Make(const TFormRecipe& Recipe, std::string FileName) {
 TComponent& TFormFile::FindComponent(const std::string& Name) const {
     if (TComponent* component = FForm->FindComponent(Name)) return *component;
     if (SameText(FForm->Name(), Name)) return *FForm;
-    throw Exception(FFileName + ": no component named '" + Name + "'");
+    throw Exception(FFileName + ": no component named '" + Name + "'" +
+                    DidYouMean(Name, ComponentNames(*FForm)));
 }
 
 // A save that fails half-way must not cost the user the file as it was.

@@ -1,6 +1,7 @@
 #include "wbforms/formfile/FormReader.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -68,20 +69,51 @@ std::string NameList(std::span<const char* const> names) {
 }
 
 // A form file starts, after blanks, with the word that opens its root object. Anything else is
-// some other file given by mistake, which deserves to be named as such rather than have its first
-// odd character reported.
+// some other file given by mistake, which deserves to be named as such, with the place and what
+// stands there, rather than have its first odd character reported.
 bool IsIdentifierChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool LooksLikeFormFile(std::string_view text) {
+// The first word at the start of text: a name, or up to two other characters ("//", "{").
+std::string_view FirstWord(std::string_view text) {
+    size_t end = 0;
+    if (IsIdentifierChar(text[0])) {
+        while (end < text.size() && IsIdentifierChar(text[end])) ++end;
+        return text.substr(0, std::min<size_t>(end, 40));
+    }
+    while (end < 2 && end < text.size() && !IsIdentifierChar(text[end]) &&
+           std::string_view(" \t\r\n").find(text[end]) == std::string_view::npos)
+        ++end;
+    return text.substr(0, end);
+}
+
+std::string Found(std::string_view word) {
+    for (const char c : word)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            return "byte #" + std::to_string(static_cast<unsigned char>(c));
+    return "'" + std::string(word) + "'";
+}
+
+// Nothing when text starts as a form file does; else the error that says where and why not.
+std::optional<EFormFileError> NotAFormFile(std::string_view text, const std::string& fileName) {
     if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
     const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos) return false;
-    size_t end = start;
-    while (end < text.size() && IsIdentifierChar(text[end])) ++end;
-    const std::string_view word = text.substr(start, end - start);
-    return SameText(word, "object") || SameText(word, "inherited") || SameText(word, "inline");
+    if (start == std::string_view::npos)
+        return EFormFileError(fileName, text.empty() ? "not a form file: the file is empty"
+                                                     : "not a form file: it holds only blanks");
+    const std::string_view word = FirstWord(text.substr(start));
+    if (SameText(word, "object") || SameText(word, "inherited") || SameText(word, "inline"))
+        return std::nullopt;
+    const std::string_view before = text.substr(0, start);
+    const auto line = static_cast<int32_t>(std::count(before.begin(), before.end(), '\n') + 1);
+    const size_t lineStart = before.find_last_of('\n');
+    const auto column =
+        static_cast<int32_t>(start - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1);
+    const bool comment = word.starts_with("//") || word.starts_with("{") || word == "(*";
+    return EFormFileError(fileName, line, column,
+                          "not a form file: expected 'object', found " + Found(word) +
+                              (comment ? "; form files have no comments" : ""));
 }
 
 // The classes a form file can create, for suggestions.
@@ -316,7 +348,11 @@ TComponent& TReader::CreateChild(const THeader& header, const TPublishedClass& c
     try {
         child.SetName(std::string(header.Name));
     } catch (const Exception& e) {
-        Error(header.NamePosition, e.Message());
+        Error(header.NamePosition, FForm->FindComponent(header.Name) != nullptr
+                                       ? "a component named '" + header.Name +
+                                             "' already exists; give each component a name of "
+                                             "its own"
+                                       : e.Message());
     }
     child.SetLoading(true);
     return child;
@@ -472,7 +508,8 @@ void TReader::ApplyOrdinal(const TComponent& component, TPersistent& target,
             else if (value.Kind != TValueKind::Identifier)
                 WrongType(component, property, value, "a colour");
             else if (!IdentToColor(value.Text, color))
-                Error(value.Position, component, "unknown colour '" + value.Text + "'");
+                Error(value.Position, component,
+                      "unknown colour '" + value.Text + "'" + DidYouMean(value.Text, ColorNames()));
             number = color;
             break;
         }
@@ -624,7 +661,7 @@ void TReader::Warn() const {
 
 std::unique_ptr<TForm> ReadForm(std::string_view Text, const std::string& FileName,
                                 const TFormReadOptions& Options, TFormRecipe* Recipe) {
-    if (!LooksLikeFormFile(Text)) throw EFormFileError(FileName, "not a form file");
+    if (std::optional<EFormFileError> error = NotAFormFile(Text, FileName)) throw *error;
     TReader reader(Text, FileName, Options, Recipe);
     std::unique_ptr<TForm> form = reader.ReadRoot();
     reader.Warn();

@@ -11,8 +11,11 @@ TWbCheckBox::TWbCheckBox(TComponent* AOwner) : TWbCustomInputComponent(AOwner) {
 
 void TWbCheckBox::Publish() {
     Published<TWbCheckBox>("TWbCheckBox", "TWbCustomInputComponent")
+        .Summary("a check box (INPUT TYPE=CHECKBOX)")
         .Bool("Checked", &TWbCheckBox::Checked, &TWbCheckBox::SetChecked)
-        .Str("Value", &TWbCheckBox::Value, &TWbCheckBox::SetValue);
+        .Help("True: checked when the page opens")
+        .Str("Value", &TWbCheckBox::Value, &TWbCheckBox::SetValue)
+        .Help("the value sent under FieldName while it is checked");
 }
 
 void TWbCheckBox::SetChecked(bool Value) {

@@ -10,8 +10,10 @@ namespace wb {
 void TWbCustomInputComponent::Publish() {
     Published<TWbCustomInputComponent>("TWbCustomInputComponent", "TWbVisibleComponent",
                                        kAbstractClass)
+        .Summary("a form control: the browser sends its value under FieldName")
         .Str("FieldName", &TWbCustomInputComponent::FieldName,
-             &TWbCustomInputComponent::SetFieldName);
+             &TWbCustomInputComponent::SetFieldName)
+        .Help("the name its value is sent under (NAME), which TWbCGI::FormVar reads back");
 }
 
 void TWbCustomInputComponent::paint() {
@@ -88,10 +90,16 @@ std::string TWbCustomInputComponent::PutCheckedInput(const char* TypeWord, const
 }
 
 void WbPutOptions(std::string& Markup, const TStrings& OptionValues, int32_t Selected) {
+    WbPutOptions(Markup, OptionValues, std::span<const int32_t>(&Selected, 1));
+}
+
+void WbPutOptions(std::string& Markup, const TStrings& OptionValues,
+                  std::span<const int32_t> Selected) {
     for (int32_t i = 0; i < OptionValues.Count(); ++i) {
         const TWbOption option = WbSplitOption(OptionValues[i]);
         Markup += "<OPTION ";
-        if (i == Selected) Markup += "SELECTED";
+        if (std::find(Selected.begin(), Selected.end(), i) != Selected.end())
+            Markup += "SELECTED";
         Markup += " VALUE=\"";
         Markup += option.Value;
         Markup += "\">";

@@ -12,8 +12,11 @@ TWbDropDownlist::TWbDropDownlist(TComponent* AOwner) : TWbCustomInputComponent(A
 
 void TWbDropDownlist::Publish() {
     Published<TWbDropDownlist>("TWbDropDownlist", "TWbCustomInputComponent")
+        .Summary("a drop-down list (SELECT) of which one option is chosen")
         .Strings("OptionValues", &TWbDropDownlist::GetOptions, &TWbDropDownlist::SetOptions)
-        .Int("Selected", &TWbDropDownlist::Selected, &TWbDropDownlist::SetSelected);
+        .Help("the options, one value=text a line: the value is sent, the text shown")
+        .Int("Selected", &TWbDropDownlist::Selected, &TWbDropDownlist::SetSelected)
+        .Help("the option chosen when the page opens, counted from 0; -1 none");
 }
 
 void TWbDropDownlist::SetOptions(const TStrings& Value) {

@@ -21,7 +21,10 @@ TWbFileInputField::TWbFileInputField(TComponent* AOwner) : TWbCustomInputCompone
 
 void TWbFileInputField::Publish() {
     Published<TWbFileInputField>("TWbFileInputField", "TWbCustomInputComponent")
-        .Int("Size", &TWbFileInputField::Size, &TWbFileInputField::SetSize);
+        .Summary("a field that sends a file (INPUT TYPE=\"file\"), in a form of EncType "
+                 "MultipartFormData")
+        .Int("Size", &TWbFileInputField::Size, &TWbFileInputField::SetSize)
+        .Help("visible width of the file's name in characters (SIZE)");
 }
 
 void TWbFileInputField::SetSize(uint16_t Value) {

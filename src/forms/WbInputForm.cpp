@@ -52,11 +52,17 @@ void TWbInputForm::Write(std::string& html) {
 
 void TWbInputForm::Publish() {
     Published<TWbInputForm>("TWbInputForm", "TWbCustomContainer")
+        .Summary("an HTML form: a container whose controls the browser sends together to Action")
         .Enum("Method", &TWbInputForm::Method, &TWbInputForm::SetMethod, T_FormMethodTypeNames)
+        .Help("how the browser sends the form: Get in the address, Post in the request's body")
         .Str("Action", &TWbInputForm::Action, &TWbInputForm::SetAction)
+        .Help("address the form is sent to; '' the address of the page itself")
         .Str("FormName", &TWbInputForm::FormName, &TWbInputForm::SetFormName)
+        .Help("the form's name (NAME)")
         .Strings("HiddenFields", &TWbInputForm::GetHiddenField, &TWbInputForm::SetHiddenField)
+        .Help("fields sent with the form but not shown, one name=value a line")
         .Enum("EncType", &TWbInputForm::EncType, &TWbInputForm::SetEncType, T_FormEncTypeNames)
+        .Help("MultipartFormData for a form that sends files (always with Post)")
         .Default(static_cast<int64_t>(T_FormEncType::UrlEncoded));
 }
 

@@ -1,5 +1,7 @@
 #include "wbforms/forms/WbListBox.h"
 
+#include <utility>
+
 #include "host/Arithmetic.h"
 #include "wbforms/formfile/Published.h"
 
@@ -14,15 +16,36 @@ TWbListBox::TWbListBox(TComponent* AOwner) : TWbCustomInputComponent(AOwner) {
 
 void TWbListBox::Publish() {
     Published<TWbListBox>("TWbListBox", "TWbCustomInputComponent")
+        .Summary("a list of options (SELECT SIZE), of which one or several are chosen")
         .Strings("OptionValues", &TWbListBox::GetOptions, &TWbListBox::SetOptions)
+        .Help("the options, one value=text a line: the value is sent, the text shown")
         .Int("Selected", &TWbListBox::Selected, &TWbListBox::SetSelected)
+        .Help("the option chosen when the page opens, counted from 0; -1 none")
         .Int("ListSize", &TWbListBox::ListSize, &TWbListBox::SetlistSize)
-        .Bool("SelectMultiple", &TWbListBox::SelectMultiple, &TWbListBox::SetSelectMultiple);
+        .Help("rows shown (SIZE); below 1 counts as 1")
+        .Bool("SelectMultiple", &TWbListBox::SelectMultiple, &TWbListBox::SetSelectMultiple)
+        .Help("True: a visitor may choose several options (MULTIPLE)");
 }
 
 void TWbListBox::SetOptions(const TStrings& Value) {
     FOptionValues.Assign(Value);
     HasChanged();
+}
+
+void TWbListBox::SetSelected(int32_t Value) {
+    FSelected = Value;
+    FSelection.clear();
+}
+
+void TWbListBox::SetSelection(std::vector<int32_t> Indexes) {
+    FSelected = Indexes.empty() ? -1 : Indexes.front();
+    FSelection = std::move(Indexes);
+}
+
+std::vector<int32_t> TWbListBox::Selection() const {
+    if (!FSelection.empty()) return FSelection;
+    if (FSelected < 0 || FSelected >= FOptionValues.Count()) return {};
+    return {FSelected};
 }
 
 void TWbListBox::SetlistSize(int32_t Value) {
@@ -40,7 +63,10 @@ std::string TWbListBox::put() {
     html += " SIZE=";
     html += std::to_string(FListSize);
     html += '>';
-    WbPutOptions(html, FOptionValues, FSelected);
+    if (FSelection.empty())
+        WbPutOptions(html, FOptionValues, FSelected);
+    else
+        WbPutOptions(html, FOptionValues, FSelection);
     html += WbCollapseStringList(GetHTMLInside());
     html += "</SELECT>";
     WbStrToHTML(html, WbCollapseStringList(GetHTMLAfter()));

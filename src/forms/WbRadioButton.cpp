@@ -11,8 +11,11 @@ TWbRadioButton::TWbRadioButton(TComponent* AOwner) : TWbCustomInputComponent(AOw
 
 void TWbRadioButton::Publish() {
     Published<TWbRadioButton>("TWbRadioButton", "TWbCustomInputComponent")
+        .Summary("a radio button (INPUT TYPE=RADIO); the buttons of one FieldName are a group")
         .Bool("Checked", &TWbRadioButton::Checked, &TWbRadioButton::SetChecked)
-        .Str("Value", &TWbRadioButton::Value, &TWbRadioButton::SetValue);
+        .Help("True: chosen when the page opens")
+        .Str("Value", &TWbRadioButton::Value, &TWbRadioButton::SetValue)
+        .Help("the value sent under FieldName while it is chosen");
 }
 
 void TWbRadioButton::SetChecked(bool Value) {

@@ -12,8 +12,11 @@ TWbSubmitButton::TWbSubmitButton(TComponent* AOwner) : TWbVisibleComponent(AOwne
 
 void TWbSubmitButton::Publish() {
     Published<TWbSubmitButton>("TWbSubmitButton", "TWbVisibleComponent")
+        .Summary("a button that sends its form (INPUT TYPE=SUBMIT, or TYPE=IMAGE with a picture)")
         .Str("imagepath", &TWbSubmitButton::imagepath, &TWbSubmitButton::Setimagepath)
-        .Str("value", &TWbSubmitButton::value, &TWbSubmitButton::Setvalue);
+        .Help("address of a picture shown as the button instead (TYPE=IMAGE); '' a plain button")
+        .Str("value", &TWbSubmitButton::value, &TWbSubmitButton::Setvalue)
+        .Help("the button's caption (VALUE), unless it shows a picture");
 }
 
 std::string TWbSubmitButton::put() {

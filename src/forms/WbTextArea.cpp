@@ -14,9 +14,13 @@ TWbTextArea::TWbTextArea(TComponent* AOwner) : TWbCustomInputComponent(AOwner) {
 
 void TWbTextArea::Publish() {
     Published<TWbTextArea>("TWbTextArea", "TWbCustomInputComponent")
+        .Summary("a text field of several lines (TEXTAREA)")
         .Int("Columns", &TWbTextArea::Columns, &TWbTextArea::SetColumns)
+        .Help("visible width in characters (COLS)")
         .Int("Rows", &TWbTextArea::Rows, &TWbTextArea::SetRows)
-        .Strings("Value", &TWbTextArea::GetValue, &TWbTextArea::SetValue);
+        .Help("visible height in lines (ROWS)")
+        .Strings("Value", &TWbTextArea::GetValue, &TWbTextArea::SetValue)
+        .Help("the lines of text it shows and sends");
 }
 
 void TWbTextArea::SetColumns(int32_t Value) {

@@ -15,10 +15,15 @@ TWbTextInputField::TWbTextInputField(TComponent* AOwner) : TWbCustomInputCompone
 
 void TWbTextInputField::Publish() {
     Published<TWbTextInputField>("TWbTextInputField", "TWbCustomInputComponent")
+        .Summary("a text field of one line (INPUT TYPE=\"text\")")
         .Int("Size", &TWbTextInputField::Size, &TWbTextInputField::SetSize)
+        .Help("visible width in characters (SIZE)")
         .Int("MaxLength", &TWbTextInputField::MaxLength, &TWbTextInputField::SetMaxLength)
+        .Help("the most characters a visitor can type (MAXLENGTH)")
         .Str("Value", &TWbTextInputField::Value, &TWbTextInputField::SetValue)
-        .Bool("PassWord", &TWbTextInputField::PassWord, &TWbTextInputField::SetPassWord);
+        .Help("the text the field shows and sends (VALUE)")
+        .Bool("PassWord", &TWbTextInputField::PassWord, &TWbTextInputField::SetPassWord)
+        .Help("True: a password field, which hides what is typed");
 }
 
 void TWbTextInputField::SetSize(uint16_t Value) {

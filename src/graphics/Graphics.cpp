@@ -74,6 +74,12 @@ bool IdentToColor(std::string_view Ident, TColor& Color) {
     return false;
 }
 
+std::vector<std::string> ColorNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : kColorNames) names.emplace_back(entry.Name);
+    return names;
+}
+
 bool ColorToIdent(TColor Color, std::string& Ident) {
     for (const auto& entry : kColorNames) {
         if (entry.Color == Color) {

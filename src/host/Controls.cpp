@@ -29,10 +29,15 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 // position that TComponent publishes under the same names.
 void TControl::Publish() {
     Published<TControl>("TControl", "TComponent", kAbstractClass)
+        .Summary("a component with a rectangle in its container")
         .Int("Left", &TControl::Left, &TControl::SetLeft)
+        .Help("pixels from the left edge of its container to its own")
         .Int("Top", &TControl::Top, &TControl::SetTop)
+        .Help("pixels from the top edge of its container to its own")
         .Int("Width", &TControl::Width, &TControl::SetWidth)
-        .Int("Height", &TControl::Height, &TControl::SetHeight);
+        .Help("width in pixels")
+        .Int("Height", &TControl::Height, &TControl::SetHeight)
+        .Help("height in pixels");
 }
 
 bool TControl::TextIsUtf8() const { return FParent != nullptr && FParent->TextIsUtf8(); }
@@ -79,14 +84,19 @@ void TControl::DefaultHandler(TMessage& /*Message*/) {}
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
-void TWinControl::Publish() { Published<TWinControl>("TWinControl", "TControl", kAbstractClass); }
+void TWinControl::Publish() {
+    Published<TWinControl>("TWinControl", "TControl", kAbstractClass)
+        .Summary("a control that may hold other controls");
+}
 
 void TCustomControl::Publish() {
-    Published<TCustomControl>("TCustomControl", "TWinControl", kAbstractClass);
+    Published<TCustomControl>("TCustomControl", "TWinControl", kAbstractClass)
+        .Summary("a control that paints its own preview");
 }
 
 void TGraphicControl::Publish() {
-    Published<TGraphicControl>("TGraphicControl", "TControl", kAbstractClass);
+    Published<TGraphicControl>("TGraphicControl", "TControl", kAbstractClass)
+        .Summary("a control that holds no others");
 }
 
 TWinControl::~TWinControl() {

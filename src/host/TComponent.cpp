@@ -29,8 +29,12 @@ TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
 
 void TComponent::Publish() {
     Published<TComponent>("TComponent", "TPersistent", kAbstractClass)
+        .Summary("a component of a form, known by its name")
         .Int("Left", &TComponent::DesignLeft, &TComponent::SetDesignLeft)
-        .Int("Top", &TComponent::DesignTop, &TComponent::SetDesignTop);
+        .Help("where the designer shows a component that is no control, from the left (no "
+              "meaning on the page)")
+        .Int("Top", &TComponent::DesignTop, &TComponent::SetDesignTop)
+        .Help("where the designer shows a component that is no control, from the top");
 }
 
 TComponent::~TComponent() {

@@ -23,7 +23,10 @@ std::string ClassNameOf(const std::type_info& Type) {
 
 std::string TObject::ClassName() const { return ClassNameOf(typeid(*this)); }
 
-void TPersistent::Publish() { Published<TPersistent>("TPersistent", "", kAbstractClass); }
+void TPersistent::Publish() {
+    Published<TPersistent>("TPersistent", "", kAbstractClass)
+        .Summary("anything with published properties");
+}
 
 void TPersistent::Assign(const TPersistent& Source) {
     throw EConvertError("Cannot assign a " + Source.ClassName() + " to a " + ClassName());

@@ -209,6 +209,53 @@ TEST(WbRefillForm, AMultipartBodyRefillsAsAnUrlencodedOne) {
     }
 }
 
+// A list box that allows several comes back with every option that was sent, one that does not
+// with the first of them in list order, as a browser would have let the visitor choose.
+TEST(WbRefillForm, AListBoxComesBackWithEverySentOptionWhenItAllowsSeveral) {
+    const char* const form =
+        "object F: TForm\n"
+        "  object Several: TWbListBox\n"
+        "    FieldName = 'drinks'\n"
+        "    OptionValues.Strings = ('tea=Tea' 'coffee=Coffee' 'cocoa=Cocoa')\n"
+        "    SelectMultiple = True\n"
+        "  end\n"
+        "  object One: TWbListBox\n"
+        "    FieldName = 'drink'\n"
+        "    OptionValues.Strings = ('tea=Tea' 'coffee=Coffee' 'cocoa=Cocoa')\n"
+        "  end\n"
+        "end\n";
+    const std::string tea = "<OPTION  VALUE=\"tea\">Tea</OPTION>";
+    const std::string coffee = "<OPTION  VALUE=\"coffee\">Coffee</OPTION>";
+    const std::string cocoa = "<OPTION  VALUE=\"cocoa\">Cocoa</OPTION>";
+    const std::string teaChosen = "<OPTION SELECTED VALUE=\"tea\">Tea</OPTION>";
+    const std::string coffeeChosen = "<OPTION SELECTED VALUE=\"coffee\">Coffee</OPTION>";
+    const std::string cocoaChosen = "<OPTION SELECTED VALUE=\"cocoa\">Cocoa</OPTION>";
+    const struct {
+        const char* name;
+        const char* query;
+        std::string several;
+        std::string one;
+    } cases[] = {
+        {"two values, sent out of list order", "drinks=cocoa&drinks=tea&drink=cocoa&drink=tea",
+         teaChosen + coffee + cocoaChosen, teaChosen + coffee + cocoa},
+        {"every value", "drinks=tea&drinks=coffee&drinks=cocoa&drink=coffee",
+         teaChosen + coffeeChosen + cocoaChosen, tea + coffeeChosen + cocoa},
+        {"a value twice and one that is no option", "drinks=coffee&drinks=coffee&drinks=milk",
+         tea + coffeeChosen + cocoa, tea + coffee + cocoa},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFormFile file = TFormFile::Parse(form, "lists.dfm");
+        TWbCGI cgi(nullptr);
+        cgi.SetRequest(QueryRequest(c.query));
+        ASSERT_TRUE(WbRefillForm(file.Form(), cgi));
+        EXPECT_EQ(file.Find<TWbListBox>("Several").put(),
+                  "<SELECT NAME=\"drinks\" MULTIPLE SIZE=3>" + c.several + "</SELECT>");
+        EXPECT_EQ(file.Find<TWbListBox>("One").put(),
+                  "<SELECT NAME=\"drink\"  SIZE=3>" + c.one + "</SELECT>");
+    }
+}
+
 TEST(WbRefillForm, SplitsATextAreaIntoLines) {
     struct Case {
         const char* Query;

@@ -109,3 +109,19 @@ test('marks and lists a field the browser shows wider, fits it, and undo brings 
   await judged(before);
   assert.equal(await sizeOfName(designer), 25);
 });
+
+// A second page is not what the view shows: the list says so, and which page it shows.
+test('says which page the view shows when the form holds two', async () => {
+  const created = await ask(designer, 'api/create', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ class: 'TWbPage', parent: 'OrderForm', left: 8, top: 8 }),
+  });
+  assert.equal(created.status, 200, await created.text());
+  const note = page.locator('#departures-list li.note', { hasText: 'the form holds 2 pages' });
+  await note.waitFor({ timeout: 20000 });
+  assert.match(await note.textContent(),
+    /^the form holds 2 pages, OrderPage and \w+; the view shows the first, OrderPage, as every command uses it$/);
+  await note.scrollIntoViewIfNeeded();
+  await page.screenshot({ path: path.join(tmpdir(), 'wbforms-designer-two-pages.png') });
+});

@@ -109,8 +109,12 @@ TEST(TFormFile, FindChecksNameAndClass) {
         std::function<void()> find;
         std::string expected;
     } cases[] = {
-        {"no such component", [&] { file.Find<TWbPage>("WbPage2"); },
-         "order.dfm: no component named 'WbPage2'"},
+        {"no such component", [&] { file.Find<TWbPage>("Summary"); },
+         "order.dfm: no component named 'Summary'"},
+        {"a name close to one", [&] { file.Find<TWbPage>("WbPage2"); },
+         "order.dfm: no component named 'WbPage2'; did you mean 'WbPage1'?"},
+        {"the form's name mistyped", [&] { file.Find<TForm>("OrdreForm"); },
+         "order.dfm: no component named 'OrdreForm'; did you mean 'OrderForm'?"},
         {"another class", [&] { file.Find<TWbPage>("Header"); },
          "order.dfm: Header is a TWbPanel, not a TWbPage"},
     };

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/SetterEffects.h"
 
@@ -84,6 +85,55 @@ TEST(TWbListBox, Markup) {
         list.SetOptions(TStringList{"s=Small", "m=Medium", "l=Large"});
         c.set(list);
         EXPECT_EQ(list.put(), c.expected);
+    }
+}
+
+// A selection of several, as a refill sets it at run time: every option it names is marked,
+// Selected follows its first, and setting Selected goes back to one.
+TEST(TWbListBox, ASelectionMarksEveryOptionItNames) {
+    const struct {
+        const char* name;
+        std::function<void(TWbListBox&)> set;
+        std::string options;
+        int32_t selected;
+        std::vector<int32_t> selection;
+    } cases[] = {
+        {"two of three", [](TWbListBox& l) { l.SetSelection({0, 2}); },
+         "<OPTION SELECTED VALUE=\"s\">Small</OPTION><OPTION  VALUE=\"m\">Medium</OPTION>"
+         "<OPTION SELECTED VALUE=\"l\">Large</OPTION>",
+         0, {0, 2}},
+        {"none", [](TWbListBox& l) { l.SetSelection({}); },
+         "<OPTION  VALUE=\"s\">Small</OPTION><OPTION  VALUE=\"m\">Medium</OPTION>"
+         "<OPTION  VALUE=\"l\">Large</OPTION>",
+         -1, {}},
+        {"Selected afterwards marks one again",
+         [](TWbListBox& l) {
+             l.SetSelection({0, 2});
+             l.SetSelected(1);
+         },
+         "<OPTION  VALUE=\"s\">Small</OPTION><OPTION SELECTED VALUE=\"m\">Medium</OPTION>"
+         "<OPTION  VALUE=\"l\">Large</OPTION>",
+         1, {1}},
+        {"an index beyond the options marks nothing", [](TWbListBox& l) { l.SetSelection({5, 1}); },
+         "<OPTION  VALUE=\"s\">Small</OPTION><OPTION SELECTED VALUE=\"m\">Medium</OPTION>"
+         "<OPTION  VALUE=\"l\">Large</OPTION>",
+         5, {5, 1}},
+        {"Selected beyond the options is no selection", [](TWbListBox& l) { l.SetSelected(3); },
+         "<OPTION  VALUE=\"s\">Small</OPTION><OPTION  VALUE=\"m\">Medium</OPTION>"
+         "<OPTION  VALUE=\"l\">Large</OPTION>",
+         3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form;
+        TWbListBox list(&form);
+        list.SetFieldName("size");
+        list.SetSelectMultiple(true);
+        list.SetOptions(TStringList{"s=Small", "m=Medium", "l=Large"});
+        c.set(list);
+        EXPECT_EQ(list.put(), "<SELECT NAME=\"size\" MULTIPLE SIZE=3>" + c.options + "</SELECT>");
+        EXPECT_EQ(list.Selected(), c.selected);
+        EXPECT_EQ(list.Selection(), c.selection);
     }
 }
 

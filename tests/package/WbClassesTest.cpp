@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/PackageTables.h"
 #include "wbforms/cgi/WbCGI.h"
 #include "wbforms/content/WbImage.h"
 #include "wbforms/content/WbText.h"
@@ -247,6 +248,28 @@ TEST(WbClasses, EveryConcreteClassIsCreatedByName) {
     }
     for (const char* abstractName : {"TWbCustomInputComponent", "TWbCustomText", "TWbCustomImage"})
         EXPECT_EQ(FindPublishedClass(abstractName)->Factory(), nullptr) << abstractName;
+}
+
+// The package's classes come first, so a class the package publishes is never missing from
+// the list the tests below go through.
+TEST(WbClasses, PublishesItsClassesBeforeAnyOther) {
+    const std::vector<const TPublishedClass*> classes = PublishedClasses();
+    ASSERT_GE(classes.size(), test::kExpectedPublishedClasses.size());
+    for (size_t i = 0; i < test::kExpectedPublishedClasses.size(); ++i)
+        EXPECT_EQ(classes[i]->Name(), test::kExpectedPublishedClasses[i]);
+}
+
+// The reference (wbforms help CLASS, docs/reference.md) says what every class is and what each
+// of its properties means: a class or property registered without saying it fails here.
+TEST(WbClasses, EveryClassAndPropertySaysWhatItIs) {
+    for (const std::string& name : test::kExpectedPublishedClasses) {
+        SCOPED_TRACE(name);
+        const TPublishedClass* published = FindPublishedClass(name);
+        ASSERT_NE(published, nullptr);
+        EXPECT_FALSE(published->Summary().empty());
+        for (const TPropertyInfo* property : published->Properties())
+            EXPECT_FALSE(property->Help.empty()) << property->Name;
+    }
 }
 
 TEST(WbClasses, FontIsReachedByDottedNames) {

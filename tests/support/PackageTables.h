@@ -59,4 +59,15 @@ inline const std::vector<std::string> kExpectedStartOrder = {
     "WbFileInputField",
 };
 
+// The classes the package publishes for form files, in the order it registers them: before
+// any class a test registers.
+inline const std::vector<std::string> kExpectedPublishedClasses = {
+    "TPersistent", "TComponent", "TControl", "TWinControl", "TCustomControl", "TGraphicControl",
+    "TForm", "TWbComponent", "TWbVisibleComponent", "TWbCustomContainer", "TWbPanel", "TWbPage",
+    "TWbCustomInputComponent", "TWbInputForm", "TWbTextInputField", "TWbFileInputField",
+    "TWbTextArea", "TWbCheckBox", "TWbRadioButton", "TWbDropDownlist", "TWbListBox",
+    "TWbSubmitButton", "TWbFont", "TWbCustomText", "TWbText", "TWbCustomImage", "TWbImage",
+    "TWbImageMap", "TWbJavaApplet", "TWbCGI",
+};
+
 }  // namespace wb::test

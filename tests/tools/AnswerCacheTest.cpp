@@ -15,7 +15,7 @@ std::string Key(std::initializer_list<const char*> Items) {
     return TAnswerCache::KeyOf("order.dfm", "", vars);
 }
 
-TKeptAnswer Page(size_t Size, char Fill = 'x') { return {"", std::string(Size, Fill)}; }
+TFormAnswer Page(size_t Size, char Fill = 'x') { return {"", std::string(Size, Fill)}; }
 
 // Requests that differ in anything the page is made of have keys of their own.
 TEST(AnswerCache, KeysTellEveryRequestApart) {
@@ -48,7 +48,7 @@ TEST(AnswerCache, ARequestTooLargeToKeepHasNoKey) {
 TEST(AnswerCache, AnAnswerOfAnEarlierReadingIsNotGiven) {
     TAnswerCache cache;
     cache.Keep("k", 1, {"text/html; charset=UTF-8", "<HTML>"});
-    const TKeptAnswer* kept = cache.Find("k", 1);
+    const TFormAnswer* kept = cache.Find("k", 1);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->ContentType, "text/html; charset=UTF-8");
     EXPECT_EQ(kept->Page, "<HTML>");

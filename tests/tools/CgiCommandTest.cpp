@@ -183,6 +183,20 @@ TEST(CgiCommand, AnswersWithTheFormRefilledFromTheRequest) {
     EXPECT_EQ(mapped.Out, ExpectedAnswer(kExample, ""));
 }
 
+// The example's list of interests allows several: every interest sent comes back chosen.
+TEST(CgiCommand, AListThatAllowsSeveralComesBackWithEveryChoice) {
+    const std::string feedback = WBFORMS_EXAMPLES "/feedback.dfm";
+    const TRun run =
+        RunCgi({"cgi", feedback}, {{"QUERY_STRING", "your+interests=cocoa&your+interests=tea"}});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find("<SELECT NAME=\"your interests\" MULTIPLE SIZE=3>"
+                           "<OPTION SELECTED VALUE=\"tea\">Tea</OPTION>"
+                           "<OPTION  VALUE=\"coffee\">Coffee</OPTION>"
+                           "<OPTION SELECTED VALUE=\"cocoa\">Cocoa</OPTION></SELECT>"),
+              std::string::npos)
+        << run.Out;
+}
+
 // A page's character set goes out with the answer, and the values a browser sent come back as
 // the letters that were typed: UTF-8 as UTF-8 on a UTF-8 page; the windows-1252 euro sign of a
 // Latin-1 page as its reference, never a control character. A form file that looks UTF-8 on a

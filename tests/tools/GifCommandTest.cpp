@@ -49,7 +49,7 @@ TEST(GifCommand, ReportsBadInputAndBadCommandLines) {
         int status;
         std::string firstLine;
     } cases[] = {
-        {"missing input", dir.File("none.bmp") + " x.gif", 1, "wbforms: " + dir.File("none.bmp") + ": No such file or directory"},
+        {"missing input", dir.File("none.bmp") + " x.gif", 1, "wbforms: " + dir.File("none.bmp") + ": cannot open: No such file or directory"},
         {"not a bitmap", in + " x.gif", 1, "wbforms: " + in + ": not a BMP file: too short"},
         {"too wide", dir.File("wide.bmp") + " " + dir.File("wide.gif"), 1,
          "wbforms: " + dir.File("wide.bmp") + ": Cannot write a GIF image of 65536 x 1 pixels: a GIF image is at most 65535 pixels wide and high"},

@@ -61,9 +61,9 @@ TEST(PaletteCommand, ExportsEveryBitmapAsABmpFile) {
     test::TempDir dir;
     const TOutcome outcome = Palette("--export " + dir.File("bitmaps/palette"), dir);
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
-    EXPECT_EQ(outcome.Err, "wrote " + dir.File("bitmaps/palette") + "/NAME.bmp (" +
-                               std::to_string(std::size(test::kExpectedPalette)) +
-                               " palette bitmaps, 32 x 32 pixels each)\n");
+    EXPECT_EQ(outcome.Err, "wrote " + dir.File("bitmaps/palette") + "/TWBPAGE.bmp and " +
+                               std::to_string(std::size(test::kExpectedPalette) - 1) +
+                               " more palette bitmaps (32 x 32 pixels each)\n");
     for (const auto& row : test::kExpectedPalette) {
         SCOPED_TRACE(row.BitmapName);
         const std::string file = dir.File("bitmaps/palette/" + row.BitmapName + ".bmp");

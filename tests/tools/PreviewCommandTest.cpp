@@ -135,6 +135,37 @@ TEST(PreviewCommand, SizesAFormWithoutItsOwnSizeByItsComponents) {
     }
 }
 
+// Of a form with two pages the preview paints the first, which render writes, and says so; the
+// second, which lies over it, shows only when it is named.
+TEST(PreviewCommand, PaintsTheFirstOfSeveralPages) {
+    test::TempDir dir;
+    const std::string first =
+        "  object Start: TWbPage\n    Width = 60\n    Height = 40\n    BackGroundColor = clYellow\n"
+        "    object Panel: TWbPanel\n      Left = 5\n      Top = 5\n    end\n  end\n";
+    const std::string second =
+        "  object Thanks: TWbPage\n    Width = 60\n    Height = 40\n    BackGroundColor = clBlue\n"
+        "  end\n";
+    const auto write = [&](const std::string& name, const std::string& pages) {
+        const std::string text = "object F: TForm\n  Width = 80\n  Height = 50\n" + pages + "end\n";
+        test::WriteFileBytes(dir.File(name), std::vector<uint8_t>(text.begin(), text.end()));
+        return dir.File(name);
+    };
+    const std::string two = write("two.dfm", first + second);
+    const Outcome both = Preview({two, "-o", dir.File("two.png")}, dir);
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(both.errors, "wbforms: " + two +
+                               ": warning: the form holds 2 pages, Start and Thanks; only the first "
+                               "is used, and --component NAME picks another\n"
+                               "wrote " + dir.File("two.png") + " (80 x 50 pixels)\n");
+    const Outcome one = Preview({write("one.dfm", first), "-o", dir.File("one.png")}, dir);
+    EXPECT_EQ(one.errors, "wrote " + dir.File("one.png") + " (80 x 50 pixels)\n");
+    EXPECT_EQ(ReadPng(dir.File("two.png")).colors, ReadPng(dir.File("one.png")).colors);
+    const Outcome named = Preview({two, "--component", "Thanks", "-o", dir.File("thanks.png")}, dir);
+    EXPECT_EQ(named.errors, "wrote " + dir.File("thanks.png") + " (60 x 40 pixels)\n");
+    const PngPicture thanks = ReadPng(dir.File("thanks.png"));
+    EXPECT_EQ(thanks.colors[thanks.width * 30 + 30], clBlue);  // below its name, inside its frame
+}
+
 TEST(PreviewCommand, ReportsBadInputAndBadCommandLines) {
     test::TempDir dir;
     const std::string out = dir.File("out.png");
@@ -153,15 +184,16 @@ TEST(PreviewCommand, ReportsBadInputAndBadCommandLines) {
         std::string errStart;
     } cases[] = {
         {"syntax error", {bad, "-o", out}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
-        {"not a form file", {notForm, "-o", out}, 1, "wbforms: " + notForm + ": not a form file\n"},
+        {"not a form file", {notForm, "-o", out}, 1, "wbforms: " + notForm + ":1:1: not a form file: expected 'object', found '#'\n"},
         {"missing form file", {dir.File("none.dfm"), "-o", out}, 1,
          "wbforms: " + dir.File("none.dfm") + ": cannot open: No such file or directory\n"},
         {"no such component", {kExample, "-o", out, "--component", "Nope"}, 1,
-         "wbforms: " + kExample + ": no component named 'Nope'\n"},
+         "wbforms: " + kExample + ": no component named 'Nope'; did you mean 'Note'?\n"},
         {"form without area", {flat, "-o", out}, 1,
-         "wbforms: " + flat + ": the form is 100 x 0 pixels: nothing to paint\n"},
+         "wbforms: " + flat + ": the form is 100 x 0 pixels: nothing to paint; give it a Width and a "
+         "Height\n"},
         {"form too large", {huge, "-o", out}, 1,
-         "wbforms: " + huge + ": the form is 8193 x 10 pixels: a preview is at most 8192 pixels across and down\n"},
+         "wbforms: " + huge + ": the form is 8193 x 10 pixels: a preview is at most 8192 pixels across and down; make it smaller, or preview a part with --component\n"},
         {"output cannot be created", {kExample, "-o", dir.File("no/out.png")}, 1,
          "wbforms: " + dir.File("no/out.png") + ": cannot create a file in its directory: No such file or directory\n"},
         {"no output", {kExample}, 2, "wbforms: no output file given (-o OUT.png)\nusage: wbforms preview"},

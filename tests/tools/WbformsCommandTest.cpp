@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -143,6 +144,13 @@ TEST(Wbforms, ExitStatusAndMessages) {
     const std::string misspelt =
         WriteTemp("misspelt.dfm", "object F: TForm\n  object P: TWbPage\n    Widht = 5\n  end\nend\n");
     const std::string unrenderable = WriteTemp("wrapped.dfm", kUnrenderable);
+    const std::string commented = WriteTemp("commented.dfm", "// the order form\nobject F: TForm\nend\n");
+    const std::string twice = WriteTemp(
+        "twice.dfm", "object F: TForm\n  object P: TWbPage\n  end\n  object P: TWbPage\n  end\nend\n");
+    const std::string colour = WriteTemp(
+        "colour.dfm", "object F: TForm\n  object P: TWbPage\n    object I: TWbInputForm\n"
+                      "      BackGroundColor = clSilvr\n    end\n  end\nend\n");
+    const std::string missingBitmap = TempPath("nosuch.bmp");
     // A file larger than a form file may be, holey: it takes no room on the disk.
     const std::string huge = TempPath("huge.dfm");
     ASSERT_EQ(truncate(WriteTemp("huge.dfm", "object F: TForm\n").c_str(), kMaxFormFileSize + 1), 0);
@@ -163,15 +171,20 @@ TEST(Wbforms, ExitStatusAndMessages) {
          "wbforms: " + huge + ": the file is 67108865 bytes; a form file is at most 67108864 bytes\n"},
         {"format of a bad file", {"format", bad}, 1, "wbforms: " + bad + ":2:9: expected '='\n"},
         {"format of a text that is no form file", {"format", notes}, 1,
-         "wbforms: " + notes + ": not a form file\n"},
+         "wbforms: " + notes + ":1:1: not a form file: expected 'object', found '#'\n"},
         {"misspelt property", {"render", misspelt}, 1,
          "wbforms: " + misspelt + ":3:5: P: unknown property 'Widht'; did you mean 'Width'?\n"},
         {"misspelt command", {"rendr", kExample}, 2,
          "wbforms: unknown command 'rendr'; did you mean 'render'?\nusage: wbforms COMMAND"},
         {"help of an unknown command", {"help", "prevue"}, 2,
-         "wbforms: unknown command 'prevue'; did you mean 'preview'?\nusage: wbforms COMMAND"},
+         "wbforms: unknown command or class 'prevue'; did you mean 'preview'?\n"
+         "usage: wbforms COMMAND"},
+        {"help of a mistyped class", {"help", "TWbTxt"}, 2,
+         "wbforms: unknown command or class 'TWbTxt'; did you mean 'TWbText'?\n"},
+        {"help of a name that is neither", {"help", "nothing"}, 2,
+         "wbforms: unknown command or class 'nothing'; 'wbforms classes' lists the classes\n"},
         {"help of two commands", {"help", "render", "format"}, 2,
-         "wbforms: help takes at most one command\nusage: wbforms COMMAND"},
+         "wbforms: help takes at most one command or class\nusage: wbforms COMMAND"},
         {"missing file",
          {"render", missing},
          1,
@@ -179,15 +192,57 @@ TEST(Wbforms, ExitStatusAndMessages) {
         {"no such component",
          {"render", kExample, "--component", "Nope"},
          1,
-         "wbforms: " + kExample + ": no component named 'Nope'\n"},
+         "wbforms: " + kExample + ": no component named 'Nope'; did you mean 'Note'?\n"},
         {"component that renders nothing",
          {"render", kExample, "--component", "OrderForm"},
          1,
-         "wbforms: " + kExample + ": OrderForm is a TForm, not a TWbVisibleComponent\n"},
-        {"no page", {"render", noPage}, 1, "wbforms: " + noPage + ": the form has no TWbPage\n"},
+         "wbforms: " + kExample + ": OrderForm is a TForm, not a page or a part of one; name one "
+         "with --component, or leave it out for the first page\n"},
+        {"no page", {"render", noPage}, 1,
+         "wbforms: " + noPage +
+             ": the form has no TWbPage; add one, or name a component with --component NAME\n"},
         {"page that cannot be rendered", {"render", unrenderable}, 1,
          "wbforms: " + unrenderable + ": Pg: List index out of bounds (2)\n"},
         {"no form file", {"render"}, 2, "wbforms: no form file given\nusage: wbforms render"},
+        // Every command words the same fault the same way, with the place first.
+        {"missing bitmap", {"gif", missingBitmap, TempPath("out.gif")}, 1,
+         "wbforms: " + missingBitmap + ": cannot open: No such file or directory\n"},
+        {"missing form file for preview", {"preview", missing, "-o", TempPath("m.png")}, 1,
+         "wbforms: " + missing + ": cannot open: No such file or directory\n"},
+        {"missing form file for format", {"format", missing}, 1,
+         "wbforms: " + missing + ": cannot open: No such file or directory\n"},
+        {"a comment before the form", {"render", commented}, 1,
+         "wbforms: " + commented + ":1:1: not a form file: expected 'object', found '//'; form "
+         "files have no comments\n"},
+        {"a name given twice", {"render", twice}, 1,
+         "wbforms: " + twice + ":4:10: a component named 'P' already exists; give each component "
+         "a name of its own\n"},
+        {"misspelt colour", {"render", colour}, 1,
+         "wbforms: " + colour + ":4:25: I: unknown colour 'clSilvr'; did you mean 'clSilver'?\n"},
+        {"misspelt component", {"render", kExample, "--component", "Nam"}, 1,
+         "wbforms: " + kExample + ": no component named 'Nam'; did you mean 'Name'?\n"},
+        {"an option palette does not know", {"palette", "--all"}, 2,
+         "wbforms: unknown option '--all'\nusage: wbforms palette"},
+        {"serve without a directory", {"serve"}, 2,
+         "wbforms: no directory given; give the one that holds the form files\n"
+         "usage: wbforms serve"},
+        {"serve of a missing directory", {"serve", TempPath("nodir"), "--listen", "127.0.0.1:0"}, 1,
+         "wbforms: " + TempPath("nodir") + ": cannot serve it: No such file or directory; give "
+         "the directory that holds the form files\n"},
+        {"serve of a form file", {"serve", kExample, "--listen", "127.0.0.1:0"}, 1,
+         "wbforms: " + kExample + ": not a directory; give the directory that holds the form "
+         "files, and open the file from the list it shows\n"},
+        {"serve on another interface",
+         {"serve", ::testing::TempDir(), "--listen", "0.0.0.0:8000"},
+         2,
+         "wbforms: --listen: '0.0.0.0' is not a loopback address; serve answers this machine "
+         "only (127.0.0.1 or localhost), lighttpd or nginx serve others (docs/deploy.md)\n"},
+        {"serve on a port that is none",
+         {"serve", ::testing::TempDir(), "--listen", "127.0.0.1:65536"},
+         2,
+         "wbforms: --listen needs HOST:PORT, a port from 0 to 65535, not '127.0.0.1:65536'\n"},
+        {"serve with an unknown option", {"serve", ::testing::TempDir(), "--port", "80"}, 2,
+         "wbforms: unknown option '--port'\nusage: wbforms serve"},
         {"no name after --component",
          {"render", kExample, "--component"},
          2,
@@ -255,6 +310,41 @@ TEST(Wbforms, RunningOutOfMemoryIsAnError) {
     EXPECT_EQ(run.Err, "wbforms: preview: out of memory\n");
 }
 
+// Every command that uses one page takes the first of a form's pages and says on standard error
+// that there are others, once; a page named on the command line, or pages nested in a page, are
+// no cause to.
+TEST(Wbforms, SaysWhenAFormHoldsSeveralPagesAndUsesTheFirst) {
+    const std::string two = WriteTemp(
+        "two.dfm",
+        "object F: TForm\n  object Start: TWbPage\n    PageTitle = 'Start'\n  end\n"
+        "  object Thanks: TWbPage\n    PageTitle = 'Thanks'\n  end\n"
+        "  object Later: TWbPage\n  end\nend\n");
+    const std::string nested = WriteTemp(
+        "nested.dfm", "object F: TForm\n  object Start: TWbPage\n    object Inner: TWbPage\n"
+                      "    end\n  end\nend\n");
+    const std::string warning = "wbforms: " + two +
+                                ": warning: the form holds 3 pages, Start, Thanks and Later; only "
+                                "the first is used, and --component NAME picks another\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+        std::string title;  // of the page written
+    } cases[] = {
+        {"render", {"render", two}, warning, "Start"},
+        {"cgi", {"cgi", two}, warning, "Start"},
+        {"a page named", {"render", two, "--component", "Thanks"}, "", "Thanks"},
+        {"a page in a page", {"render", nested}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Wbforms(c.args);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Err, c.err);
+        EXPECT_NE(run.Out.find("<TITLE>" + c.title + "</TITLE>"), std::string::npos) << run.Out;
+    }
+}
+
 TEST(Wbforms, HelpGoesToStandardOutput) {
     for (const char* command : {"render", "format", "design"}) {
         SCOPED_TRACE(command);
@@ -264,12 +354,58 @@ TEST(Wbforms, HelpGoesToStandardOutput) {
             << run.Out;
         EXPECT_EQ(run.Err, "");
     }
+    // Every command's summary starts in one column, whatever the length of its name.
     const TRun overview = Wbforms({"--help"});
-    EXPECT_NE(overview.Out.find("  render\t"), std::string::npos);
-    EXPECT_NE(overview.Out.find("  format\t"), std::string::npos);
-    EXPECT_NE(overview.Out.find("  design\t"), std::string::npos);
-    EXPECT_NE(overview.Out.find("  help\t"), std::string::npos);
+    std::istringstream lines(overview.Out.substr(overview.Out.find("Commands:\n") + 10));
+    std::set<size_t> columns;
+    std::set<std::string> names;
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        names.insert(line.substr(2, line.find(' ', 2) - 2));
+        columns.insert(line.find_first_not_of(' ', line.find(' ', 2)));
+    }
+    EXPECT_EQ(columns.size(), 1u) << overview.Out;
+    for (const char* name : {"render", "format", "design", "classes", "serve", "help"})
+        EXPECT_EQ(names.count(name), 1u) << name;
     EXPECT_NE(overview.Out.find("'wbforms --version'"), std::string::npos);
+}
+
+// "wbforms help CLASS" prints a class's properties from its registration, in columns; "wbforms
+// classes" lists the classes, and with --markdown gives the whole reference.
+TEST(Wbforms, HelpOnAClassAndTheListOfClasses) {
+    const TRun field = Wbforms({"help", "twbtextinputfield"});
+    EXPECT_EQ(field.Status, 0) << field.Err;
+    EXPECT_EQ(field.Out.rfind("TWbTextInputField: a text field of one line", 0), 0u) << field.Out;
+    const size_t size = field.Out.find("\n  Size ");
+    const size_t value = field.Out.find("\n  Value ");
+    ASSERT_NE(size, std::string::npos);
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_LT(size, value);  // in form-file order
+    // Every row's columns start where the heading's do.
+    const std::string heading = field.Out.substr(field.Out.find("  property"));
+    const std::string sizeRow = field.Out.substr(size + 1);
+    EXPECT_EQ(sizeRow.substr(heading.find("type"), 18), "integer 0 to 65535");
+    EXPECT_EQ(sizeRow.substr(heading.find("default"), 2), "15");
+    EXPECT_EQ(sizeRow.substr(heading.find("meaning"), 13), "visible width");
+
+    const TRun abstract = Wbforms({"help", "TWbCustomContainer"});
+    EXPECT_EQ(abstract.Status, 0);
+    EXPECT_NE(abstract.Out.find("no form file holds it"), std::string::npos) << abstract.Out;
+    EXPECT_NE(abstract.Out.find("CellWidths *"), std::string::npos) << abstract.Out;
+
+    const TRun classes = Wbforms({"classes"});
+    EXPECT_EQ(classes.Status, 0);
+    EXPECT_NE(classes.Out.find("\n  TWbListBox         a list of options"), std::string::npos)
+        << classes.Out;
+    EXPECT_EQ(classes.Out.find("TWbCustomContainer"), std::string::npos);
+    const TRun markdown = Wbforms({"classes", "--markdown"});
+    EXPECT_EQ(markdown.Out.rfind("# Form-file reference\n", 0), 0u);
+    EXPECT_NE(markdown.Out.find("| `Size` | integer 0 to 65535 | `15` | visible width"),
+              std::string::npos);
+    const TRun wrong = Wbforms({"classes", "--html"});
+    EXPECT_EQ(wrong.Status, 2);
+    EXPECT_EQ(wrong.Err.rfind("wbforms: unknown option '--html'\nusage: wbforms classes", 0),
+              0u);
 }
 
 // "wbforms help COMMAND" is the command's own --help, and "wbforms help" the overview.
@@ -591,7 +727,8 @@ TEST(WbformsCheck, WrongCommandLinesAndUnmeasurablePages) {
         {"a browser of no engine", {"check", form, "--browser", "opera=/x"}, 2,
          "--browser ENGINE=PATH takes chromium, firefox or webkit, not 'opera'"},
         {"not a container", {"check", form, "--component", "Field"}, 1,
-         "Field is a TWbTextInputField, not a TWbCustomContainer"},
+         "Field is a TWbTextInputField, not a page, panel or input form; name one with "
+         "--component, or leave it out for the first page\n"},
         {"page cannot be rendered", {"check", unrenderable}, 1, "wrapped.dfm: Pg: "},
     };
     for (const auto& c : cases) {

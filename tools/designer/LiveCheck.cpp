@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "check/Departures.h"
 #include "check/FormFit.h"
@@ -26,6 +28,21 @@ wb::TWbPage& PageOf(const wb::TForm& form) {
     for (int32_t i = 0; i < form.ComponentCount(); ++i)
         if (auto* page = dynamic_cast<wb::TWbPage*>(form.Components(i))) return *page;
     throw wb::Exception("the form has no page to measure: drop a TWbPage on it");
+}
+
+// What the view says when the form holds several pages: it shows the first, the page every
+// command uses, so that nobody fits or judges a page they are not looking at.
+std::string SeveralPagesNote(const wb::TForm& form) {
+    std::vector<std::string> pages;
+    for (int32_t i = 0; i < form.ComponentCount(); ++i)
+        if (const auto* page = dynamic_cast<const wb::TWbPage*>(form.Components(i)))
+            pages.push_back(page->Name());
+    if (pages.size() < 2) return {};
+    std::string names;
+    for (size_t i = 0; i < pages.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == pages.size() ? " and " : ", ") + pages[i];
+    return "the form holds " + std::to_string(pages.size()) + " pages, " + names +
+           "; the view shows the first, " + pages[0] + ", as every command uses it";
 }
 
 // The measuring script writes numbers, blanks, '-', '|' and ';' only; anything else did not come
@@ -94,6 +111,8 @@ TLiveJudgement JudgeLivePage(const TDesigner& Designer, const std::string& Figur
     const auto departures = wbcheck::FindDepartures(measured.Components, 0);
     TLiveJudgement judged;
     judged.Page = page.Name();
+    if (std::string note = SeveralPagesNote(Designer.Form()); !note.empty())
+        judged.Notes.push_back(std::move(note));
     for (const wb::TControl* at = &page; at != nullptr && at != &Designer.Form();
          at = at->Parent()) {
         judged.Left += at->Left();

@@ -19,9 +19,9 @@ namespace wb {
 // - A check box or a radio button is checked when its Value was sent under its name, and
 //   unchecked when it was not (the browser sends nothing for an unchecked box).
 // - A drop-down list selects the first option whose value was sent; a value that matches no
-//   option leaves the selection as it is. A list box selects the first of its options, in list
-//   order, whose value was sent, and none when its name was not sent: the component marks one
-//   option SELECTED, so of several selected options only the first shows as selected.
+//   option leaves the selection as it is. A list box that allows several (SelectMultiple)
+//   selects every option whose value was sent; one that does not, the first of them in list
+//   order; either selects none when its name was not sent.
 //
 // A request that carries none of the form's field names (those of its controls and the hidden
 // fields of its input forms) is not a submission of it, such as a first visit: nothing changes,

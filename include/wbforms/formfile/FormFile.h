@@ -54,6 +54,9 @@ public:
                         ", not a " + ClassNameOf(typeid(T)));
     }
 
+    // The component of that name, of any class; Exception as Find.
+    TComponent& FindComponent(const std::string& Name) const;
+
     // The first component of class T in file order, or nullptr.
     template <class T>
     T* FindFirst() const {
@@ -70,7 +73,6 @@ public:
 
 private:
     TFormFile(std::string FileName, std::unique_ptr<TForm> Form);
-    TComponent& FindComponent(const std::string& Name) const;
 
     std::string FFileName;
     std::unique_ptr<TForm> FForm;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "wbforms/graphics/Graphics.h"
@@ -25,9 +26,14 @@ namespace wb {
 //
 //     void TWbPage::Publish() {
 //         Published<TWbPage>("TWbPage", "TWbCustomContainer")
+//             .Summary("a web page: ...")
 //             .Str("PageTitle", &TWbPage::PageTitle, &TWbPage::SetPageTitle)
+//             .Help("the page's title (TITLE)")
 //             ...;
 //     }
+//
+// Summary and Help say in one line what the class and each property are: the reference that
+// `wbforms help CLASS` prints and docs/reference.md holds is made from them (ClassReference.h).
 //
 // and one line in WbPublishClasses() (package/WbClasses.cpp) calls it. The registry is built on
 // its first use by calling WbPublishClasses(), not by static constructors: the order of static
@@ -67,8 +73,10 @@ struct TPropertyInfo {
     std::function<const TStrings&(const TPersistent&)> GetStrings;
     std::function<void(TPersistent&, const TStrings&)> SetStrings;
 
-    // The owned object itself; the reader sets its properties, never replaces it.
+    // The owned object itself; the reader sets its properties, never replaces it. ObjectType
+    // is its declared class, whose properties the reference lists.
     std::function<TPersistent&(const TPersistent&)> GetObject;
+    const std::type_info* ObjectType = nullptr;
 
     std::function<const TNotifyEvent&(const TPersistent&)> GetEvent;
     std::function<void(TPersistent&, TNotifyEvent)> SetEvent;
@@ -78,6 +86,9 @@ struct TPropertyInfo {
     // the property existed keep their bytes). Empty for the system's own properties, which are
     // always written.
     std::function<bool(const TPersistent&)> IsDefault;
+
+    // What the property means, in one line, for the reference (wbforms help CLASS).
+    std::string Help;
 };
 
 // Creates a component of a registered class, owned by Owner (which may be nullptr).
@@ -92,6 +103,9 @@ public:
 
     const std::string& Name() const { return FName; }
     const std::string& BaseName() const { return FBaseName; }
+    // What the class is, in one line, for the reference.
+    const std::string& Summary() const { return FSummary; }
+    void SetSummary(std::string Text) { FSummary = std::move(Text); }
     TComponentFactory Factory() const { return FFactory; }
     bool IsInstance(const TPersistent& Object) const { return FIsInstance(&Object); }
 
@@ -110,6 +124,7 @@ public:
 private:
     std::string FName;
     std::string FBaseName;
+    std::string FSummary;
     TComponentFactory FFactory;
     bool (*FIsInstance)(const TPersistent*);
     void Resolve() const;
@@ -238,6 +253,7 @@ public:
     Published& Object(const char* Name, R (C::*Get)() const) {
         CheckBase<C>();
         TPropertyInfo info = Info(Name, TPropertyKind::Object);
+        info.ObjectType = &typeid(std::remove_cvref_t<std::remove_pointer_t<R>>);
         info.GetObject = [Get](const TPersistent& object) -> TPersistent& {
             // The reader changes the nested object's properties through its owner's const
             // accessor; the owner itself is not changed.
@@ -262,6 +278,18 @@ public:
             (Self(object).*Set)(std::move(value));
         };
         return Add(std::move(info));
+    }
+
+    // Says in one line what the class is, for the reference (wbforms help, docs/reference.md).
+    Published& Summary(const char* Text) {
+        FClass.SetSummary(Text);
+        return *this;
+    }
+    // Says in one line what the property registered last means, for the reference. Every
+    // property of the package has one; a test checks that none is missing.
+    Published& Help(const char* Text) {
+        FClass.LastOwnProperty().Help = Text;
+        return *this;
     }
 
     // Declares the default of the property registered last, a whole number, Boolean, colour

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "wbforms/core/WbVisibleComponent.h"
@@ -59,5 +60,9 @@ int32_t WbLongestOptionText(const TStrings& OptionValues);
 // Appends one OPTION element per line of OptionValues, the one at index Selected (from 0)
 // marked SELECTED: the body of the SELECT element of the drop-down list and the list box.
 void WbPutOptions(std::string& Markup, const TStrings& OptionValues, int32_t Selected);
+// The same with every option whose index is in Selected marked SELECTED: a list box that
+// allows several.
+void WbPutOptions(std::string& Markup, const TStrings& OptionValues,
+                  std::span<const int32_t> Selected);
 
 }  // namespace wb

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wb {
 
@@ -34,6 +35,9 @@ inline constexpr TColor clInfoBk = static_cast<TColor>(0x80000018);
 // The colour named Ident ("clWhite", "clbtnface": names compare without regard to case), or
 // false when no colour has that name.
 bool IdentToColor(std::string_view Ident, TColor& Color);
+
+// Every colour name, the sixteen basic colours first, then clNone and the system colours.
+std::vector<std::string> ColorNames();
 
 // The name of Color when it has one ("clWhite"), or false.
 bool ColorToIdent(TColor Color, std::string& Ident);

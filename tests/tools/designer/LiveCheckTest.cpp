@@ -148,6 +148,16 @@ TEST_F(LiveCheckTest, AMeasurementAnswersTheDeparturesAsTheCheckSaysThem) {
     EXPECT_EQ(PostOk("/api/measure", Measurement(kAsDesigned))["departures"], json::array());
 }
 
+// A second page is not what the view shows: it says so, and which page it shows.
+TEST_F(LiveCheckTest, SaysWhichPageItShowsWhenTheFormHoldsSeveral) {
+    PostOk("/api/create", {{"class", "TWbPage"}, {"parent", "Form1"}, {"left", 420}, {"top", 8}});
+    const json judged = PostOk("/api/measure", Measurement(kAsDesigned));
+    EXPECT_EQ(judged["page"], "Page");
+    ASSERT_FALSE(judged["notes"].empty()) << judged.dump();
+    EXPECT_EQ(judged["notes"][0], "the form holds 2 pages, Page and WbPage1; the view shows the "
+                                  "first, Page, as every command uses it");
+}
+
 TEST_F(LiveCheckTest, MeasurementsOfAnOlderPageOrNotFromTheScriptAreNotJudged) {
     const json older = Measurement(kFieldTooWide);
     PostOk("/api/nudge", {{"names", {"Label"}}, {"dx", 1}});
