@@ -345,11 +345,12 @@ TComponent& TReader::CreateChild(const THeader& header, const TPublishedClass& c
         Error(header.Position, std::string(header.Name) + ": " + e.Message());
     }
     TComponent& child = *created.release();
+    const std::string name(header.Name);
     try {
-        child.SetName(std::string(header.Name));
+        child.SetName(name);
     } catch (const Exception& e) {
-        Error(header.NamePosition, FForm->FindComponent(header.Name) != nullptr
-                                       ? "a component named '" + header.Name +
+        Error(header.NamePosition, FForm->FindComponent(name) != nullptr
+                                       ? "a component named '" + name +
                                              "' already exists; give each component a name of "
                                              "its own"
                                        : e.Message());
