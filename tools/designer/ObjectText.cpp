@@ -20,7 +20,8 @@ namespace {
 // designer's tests hold the two to the same bytes.
 class TOwnWriter {
 public:
-    explicit TOwnWriter(std::string& text) : FText(text) {}
+    TOwnWriter(std::string& text, wb::TFormTextEncoding encoding)
+        : FText(text), FEncoding(encoding) {}
 
     void Object(const TComponent& component, int depth) {
         const TPublishedClass& componentClass = ClassOf(component);
@@ -55,8 +56,10 @@ private:
 
     void Properties(const TComponent& component, const TPersistent& object,
                     const TPublishedClass& objectClass, const std::string& prefix, int depth) {
+        // A property that says when it holds its default is left out then, as WriteForm does.
         for (const TPropertyInfo* property : objectClass.Properties())
-            Property(component, object, *property, prefix + property->Name, depth);
+            if (!property->IsDefault || !property->IsDefault(object))
+                Property(component, object, *property, prefix + property->Name, depth);
     }
 
     void Property(const TComponent& component, const TPersistent& object,
@@ -76,7 +79,7 @@ private:
                 value = wb::ColorToString(static_cast<wb::TColor>(property.StoredOrdinal(object)));
                 break;
             case TPropertyKind::String:
-                value = wb::QuoteFormString(property.GetString(object));
+                value = wb::QuoteFormString(property.GetString(object), FEncoding);
                 break;
             case TPropertyKind::Strings:
                 Lines(property.GetStrings(object), name, depth);
@@ -129,7 +132,7 @@ private:
         for (const auto& line : lines) {
             FText += '\n';
             Indent(depth + 1);
-            FText += wb::QuoteFormString(line);
+            FText += wb::QuoteFormString(line, FEncoding);
         }
         FText += ")\n";
     }
@@ -137,11 +140,14 @@ private:
     void Indent(int depth) { FText.append(static_cast<size_t>(2 * depth), ' '); }
 
     std::string& FText;
+    wb::TFormTextEncoding FEncoding;
 };
 
-void WriteBlock(std::string& text, const TComponent& component, int depth) {
-    TOwnWriter(text).Object(component, depth);
-    for (const TComponent* child : TextChildren(component)) WriteBlock(text, *child, depth + 1);
+void WriteBlock(std::string& text, const TComponent& component, int depth,
+                wb::TFormTextEncoding encoding) {
+    TOwnWriter(text, encoding).Object(component, depth);
+    for (const TComponent* child : TextChildren(component))
+        WriteBlock(text, *child, depth + 1, encoding);
     text.append(static_cast<size_t>(2 * depth), ' ');
     text += "end\n";
 }
@@ -171,15 +177,15 @@ void CopyProperty(const TPersistent& from, TPersistent& to, const TPropertyInfo&
 
 }  // namespace
 
-std::string OwnText(const TComponent& Component) {
+std::string OwnText(const TComponent& Component, wb::TFormTextEncoding Encoding) {
     std::string text;
-    TOwnWriter(text).Object(Component, 0);
+    TOwnWriter(text, Encoding).Object(Component, 0);
     return text;
 }
 
-std::string BlockText(const TComponent& Component) {
+std::string BlockText(const TComponent& Component, wb::TFormTextEncoding Encoding) {
     std::string text;
-    WriteBlock(text, Component, 0);
+    WriteBlock(text, Component, 0, Encoding);
     return text;
 }
 
