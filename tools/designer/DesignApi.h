@@ -7,6 +7,7 @@
 #include <string>
 
 #include "designer/Designer.h"
+#include "designer/EngineCheck.h"
 #include "designer/LiveCheck.h"
 #include "http/HttpServer.h"
 #include "wbforms/graphics/Graphics.h"
@@ -75,8 +76,8 @@ std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart>
 //   POST /api/nudge    {names, dx, dy, dw, dh}       moves and sizes from where they are
 //   POST /api/parent   {name, parent, left, top}     into another container
 //   POST /api/order    {name, where}                 front, back, forward or backward
-//   POST /api/property {name or names, property, value}   one step for all the names; a text
-//                                                    beyond Latin-1 is refused with 422
+//   POST /api/property {name or names, property, value}   one step for all the names; on a
+//                                                    Latin-1 form a text beyond it is refused: 422
 //                                                    {error, character, code, component,
 //                                                    property, markup}
 //   POST /api/delete   {name} or {names}
@@ -99,8 +100,20 @@ std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart>
 //                      {version, figures, all, again} one round of fitting all; answers
 //                                                    {change, state, report, agrees, again},
 //                                                    409 {stale} for an older version
+//   POST /api/engines  {fit}                         checks (with fit: fits) the form as it is in
+//                                                    every installed browser engine, in a thread
+//                                                    of its own; 409 while one is under way
+//   GET  /api/engines                                what that check is doing or found: {state:
+//                                                    idle, running, done or failed, progress,
+//                                                    version, current, engines, missing,
+//                                                    departures: [{engine, name, text, designed,
+//                                                    cell, content}], fitted, report, agrees,
+//                                                    error}
+//   POST /api/engines/apply {}                       takes a finished fit into the form, one
+//                                                    step; 409 when the form changed since
 //
-// Bodies are JSON in UTF-8; the form's texts are Latin-1 and are converted both ways. A change
+// Bodies are JSON in UTF-8; a Latin-1 form's texts are converted both ways, a UTF-8 form's
+// (a page declares Charset = 'UTF-8') go as they are (see TTextCoding). A change
 // answers {change, state}: change holds only the components it touched (each with its place
 // and properties) and the names of those it removed, so an answer's size follows the change,
 // not the form. A refused change answers 422 with {error: message} and the form stays as it
@@ -110,8 +123,10 @@ public:
     // How long GET /api/events waits for news: well within the server's deadline of a request.
     static constexpr std::chrono::milliseconds kEventHold{5000};
 
-    // Painter may be empty: the surface then has no preview picture.
-    TDesignApi(TDesigner& Designer, TPreviewPainter Painter);
+    // Painter may be empty: the surface then has no preview picture. Opener opens the browser
+    // engines of a check in every engine (see TEngineCheck).
+    TDesignApi(TDesigner& Designer, TPreviewPainter Painter,
+               TEngineCheck::TOpener Opener = {});
 
     // Target is the path with its query, as sent; Page names the page that asks (see above).
     THttpResponse Handle(const std::string& Method, const std::string& Target,
@@ -143,6 +158,9 @@ private:
                          std::optional<int64_t> Base);
     THttpResponse Files(const std::string& Path, const nlohmann::json& Request,
                         std::optional<int64_t> Base);
+    THttpResponse Engines();
+    THttpResponse StartEngines(const nlohmann::json& Request);
+    THttpResponse ApplyEngineFit(std::optional<int64_t> Base);
     TChange SetProperty(const nlohmann::json& Request);
     THttpResponse Answer(const TChange& Change, std::optional<int64_t> Base);
     std::string Beside(const std::string& Name) const;
@@ -150,6 +168,7 @@ private:
     TDesigner& FDesigner;
     TPreviewPainter FPainter;
     TLiveFitter FFitter;
+    TEngineCheck FEngines;
     int64_t FPreviewRevision = 0;
     std::string FPreview;
     // The page the request in hand came from.
