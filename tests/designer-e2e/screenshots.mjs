@@ -62,7 +62,7 @@ try {
   await page.click('#check-engines');
   await page.waitForFunction(() => !document.querySelector('#check-engines').disabled &&
     /depart|designed/.test(document.querySelector('#engines-progress').textContent), null, { timeout: 200000 });
-  await page.evaluate(() => document.querySelector('#engine-departures').scrollIntoView());
+  await page.evaluate(() => document.querySelector('#engines-progress').scrollIntoView());
   await shoot(page, 'designer-engines.png');
 
   // Back to the form as shipped: the typed Size taken back.

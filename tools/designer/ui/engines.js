@@ -59,12 +59,16 @@ function showList() {
   list.replaceChildren();
   list.classList.toggle('stale', !current());
   if (!found) return;
-  for (const departure of found.departures) {
+  // A component's lines together, in the order the first engine lists them; each line says how
+  // the component departs (the figures of its cell in the title).
+  const order = [...new Set(found.departures.map((d) => d.name))];
+  const grouped = [...found.departures].sort((a, b) => order.indexOf(a.name) - order.indexOf(b.name));
+  for (const departure of grouped) {
     const item = document.createElement('li');
     item.dataset.name = departure.name;
     item.dataset.engine = departure.engine;
-    item.textContent = `${engineNames[departure.engine]}: ${departure.text}`;
-    item.title = 'Select it';
+    item.textContent = `${engineNames[departure.engine]}: ${departure.text.split('; cell')[0]}`;
+    item.title = `${departure.text} (click to select it)`;
     item.addEventListener('click', () => select([departure.name]));
     list.append(item);
   }
