@@ -96,6 +96,28 @@ test('checks in every installed engine, keeps answering meanwhile, and fits for 
   await settled(page);
   assert.equal(await sizeOfName(designer), 25);
   await until(page, () => document.querySelector('#engine-layer').classList.contains('stale'));
+
+  // The designer measured each control of the palette in every engine as it started: a field
+  // dropped now on the fitted form is fitted for all of them in its own step, and no engine
+  // shows anything otherwise.
+  await page.click('#redo');
+  await settled(page);
+  await until(page, async (count) => {
+    const answer = await fetch('/api/engines', { headers: { 'X-Wbforms-Token': new URLSearchParams(location.search).get('token') } });
+    return (await answer.json()).dropsFitFor.length === count;
+  }, engines.length, 120000);
+  const order = await page.locator('#overlay [data-name="Order"]').boundingBox();
+  await page.click('[data-class="TWbTextInputField"]');
+  await page.mouse.click(order.x + 200, order.y + 331);
+  await until(page, async () => (await import('/selection.js')).selected().length === 1);
+  await settled(page);
+  const [dropped] = await page.evaluate(async () => (await import('/selection.js')).selected());
+  assert.match(await page.getAttribute('#undo', 'title'), new RegExp(`Drop ${dropped}`));
+  await page.click('#check-engines');
+  await page.waitForFunction(() => !document.querySelector('#check-engines').disabled &&
+    /depart|designed/.test(document.querySelector('#engines-progress').textContent), null, { timeout: 200000 });
+  assert.match(await page.textContent('#engines-progress'), /every component shows as designed/,
+    await page.textContent('#engine-departures'));
 });
 
 test('a UTF-8 page shows, takes and saves its letters as they are', async () => {

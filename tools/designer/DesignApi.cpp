@@ -327,7 +327,7 @@ int64_t VersionParameter(const wbhttp::THttpRequest& request, const char* name) 
 
 TDesignApi::TDesignApi(TDesigner& Designer, TPreviewPainter Painter, TEngineCheck::TOpener Opener)
     : FDesigner(Designer), FPainter(std::move(Painter)), FFitter(Designer),
-      FEngines(std::move(Opener)) {}
+      FEngines(Opener), FDropMeasures(std::move(Opener)) {}
 
 THttpResponse TDesignApi::Handle(const std::string& Method, const std::string& Target,
                                  const std::string& Body, const std::string& Page) {
@@ -548,7 +548,8 @@ THttpResponse TDesignApi::Change(const std::string& Path, const json& Request,
         const std::string parent = TextField(Request, "parent");
         const int32_t left = IntField(Request, "left");
         const int32_t top = IntField(Request, "top");
-        change = FDesigner.Create(className, parent, left, top);
+        change = FDesigner.Create(className, parent, left, top,
+                                  [this](wb::TControl& made) { FDropMeasures.Fit(made); });
     } else if (Path == "/api/bounds") {
         change = FDesigner.SetBounds(BoundsList(Request));
     } else if (Path == "/api/nudge") {
@@ -761,6 +762,8 @@ std::string PutFitted(wb::TForm& form, const std::vector<TEngineFitted>& fitted)
 }  // namespace
 
 // With where the page lies on the form, as the marks of the live pane are placed.
+void TDesignApi::MeasureForDrops() { FDropMeasures.Start(); }
+
 THttpResponse TDesignApi::Engines() {
     json answer = EngineReportJson(FEngines.Report(), FDesigner.Version());
     int32_t left = 0;
@@ -772,6 +775,7 @@ THttpResponse TDesignApi::Engines() {
     }
     answer["left"] = left;
     answer["top"] = top;
+    answer["dropsFitFor"] = FDropMeasures.Engines();
     return JsonResponse(200, answer);
 }
 

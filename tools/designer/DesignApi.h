@@ -7,6 +7,7 @@
 #include <string>
 
 #include "designer/Designer.h"
+#include "designer/DropFit.h"
 #include "designer/EngineCheck.h"
 #include "designer/LiveCheck.h"
 #include "http/HttpServer.h"
@@ -71,7 +72,8 @@ std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart>
 // besides what it touched, every component changed since base (and the names of those gone),
 // so the page catches up with what it missed.
 //
-//   POST /api/create   {class, parent, left, top}
+//   POST /api/create   {class, parent, left, top}   fitted for every engine MeasureForDrops
+//                                                    measured, in the same step
 //   POST /api/bounds   {name, left, top, width, height} or {bounds: [{name, left, ...}, ...]}
 //   POST /api/nudge    {names, dx, dy, dw, dh}       moves and sizes from where they are
 //   POST /api/parent   {name, parent, left, top}     into another container
@@ -108,7 +110,8 @@ std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart>
 //                                                    version, current, engines, missing,
 //                                                    departures: [{engine, name, text, designed,
 //                                                    cell, content}], fitted, report, agrees,
-//                                                    error}
+//                                                    error, dropsFitFor: the engines a drop is
+//                                                    fitted for}
 //   POST /api/engines/apply {}                       takes a finished fit into the form, one
 //                                                    step; 409 when the form changed since
 //
@@ -133,6 +136,12 @@ public:
                          const std::string& Body, const std::string& Page = "");
     // The same for a request the server read: its decoded path and query, and X-Wbforms-Page.
     THttpResponse Handle(const wbhttp::THttpRequest& Request);
+
+    // Measures what each palette control needs in every installed engine, in a thread of its
+    // own, so that a drop is fitted for all of them at once (see TDropMeasures). The command
+    // does this as it starts; until the figures are there, a drop is fitted in the page's own
+    // browser only.
+    void MeasureForDrops();
 
     // Whether a page that last heard of the form at Version (and of the file on disk as Disk)
     // has news waiting: a held GET /api/events is answered then.
@@ -169,6 +178,7 @@ private:
     TPreviewPainter FPainter;
     TLiveFitter FFitter;
     TEngineCheck FEngines;
+    TDropMeasures FDropMeasures;
     int64_t FPreviewRevision = 0;
     std::string FPreview;
     // The page the request in hand came from.

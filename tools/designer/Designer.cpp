@@ -790,7 +790,8 @@ void TDesigner::RefuseStale(const std::vector<std::string>& Names) const {
 // --- The changes -------------------------------------------------------------------------------
 
 TChange TDesigner::Create(const std::string& ClassName, const std::string& ParentName,
-                          int32_t Left, int32_t Top) {
+                          int32_t Left, int32_t Top,
+                          const std::function<void(wb::TControl&)>& Landed) {
     const wb::TPaletteEntry* entry = FindPaletteEntry(ClassName);
     const wb::TPublishedClass* componentClass = entry == nullptr ? nullptr : entry->ComponentClass;
     if (componentClass == nullptr || componentClass->Factory() == nullptr)
@@ -811,6 +812,19 @@ TChange TDesigner::Create(const std::string& ClassName, const std::string& Paren
         if (auto* control = dynamic_cast<TControl*>(made)) {
             control->SetParent(&container);
             control->SetBounds(Left, Top, control->Width(), control->Height());
+            if (Landed) {
+                // A box that grows moves the neighbours it covers, and grows the containers
+                // that no longer hold it, which move theirs, up to the page: all of them are
+                // part of the step.
+                for (TWinControl* at = &container; at != nullptr && at != FForm.get();
+                     at = at->Parent()) {
+                    e.Note(*FForm, *at);
+                    for (TControl* child : at->ControlList())
+                        if (child != control) e.Note(*FForm, *child);
+                    if (dynamic_cast<wb::TWbPage*>(at) != nullptr) break;
+                }
+                Landed(*control);
+            }
         } else {
             const auto [x, y] = OriginOnForm(*FForm, container);
             made->SetDesignLeft(wb::WrapAdd(x, Left));

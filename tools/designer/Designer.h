@@ -155,8 +155,10 @@ public:
     // (the form's name for the form) at Left, Top in the container; a non-visual component
     // lands on the form at the same spot. The component is named after its class (TWbText:
     // WbText1, WbText2, ...).
+    // Landed, when given, may change the new component once it lies in its place (a fit for
+    // the browsers), as part of the same step.
     TChange Create(const std::string& ClassName, const std::string& ParentName, int32_t Left,
-                   int32_t Top);
+                   int32_t Top, const std::function<void(wb::TControl&)>& Landed = {});
     // Moves and sizes a component through its SetBounds (a non-visual component: its place).
     TChange SetBounds(const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
                       int32_t Height);

@@ -13,6 +13,7 @@
 #include "designer/DesignApi.h"
 #include "designer/Palette.h"
 #include "support/DesignApiCalls.h"
+#include "wbforms/forms/WbTextInputField.h"
 #include "wbforms/host/Exception.h"
 
 namespace wbforms_designer {
@@ -179,6 +180,38 @@ TEST_F(EngineCheckTest, TheDesignerAnswersMeanwhileAndTakesTheFitAsOneStep) {
     EXPECT_NE(designer.Text().find("Size = 21"), std::string::npos);
     test::PostOk(api, "/api/undo", json::object());
     EXPECT_NE(designer.Text().find("Size = 25"), std::string::npos);
+}
+
+// The controls of the palette are measured once; a drop is then fitted for every engine measured
+// from those figures, in the drop's own step, without a browser started for it.
+TEST_F(EngineCheckTest, ADropIsFittedForTheEnginesMeasuredOnce) {
+    if (wbcheck::FindOnPath("chromium").empty()) GTEST_SKIP() << "chromium is not installed";
+    TDesigner designer(FPath);
+    TDesignApi api(designer, {}, ChromiumOnly());
+    test::PostOk(api, "/api/create", {{"class", "TWbInputForm"}, {"parent", "Page"}, {"left", 20}, {"top", 80}});
+    const auto create = [&] {
+        return test::PostOk(api, "/api/create", {{"class", "TWbTextInputField"},
+                                                {"parent", "WbInputForm1"}, {"left", 10}, {"top", 10}});
+    };
+    const auto size = [&](const std::string& name) {
+        return dynamic_cast<wb::TWbTextInputField&>(FindDesigned(designer.Form(), name)).Size();
+    };
+    create();
+    EXPECT_EQ(size("WbTextInputField1"), 15) << "before the figures are there: as the palette makes it";
+
+    api.MeasureForDrops();
+    for (int i = 0; i < 3000 && json::parse(api.Handle("GET", "/api/engines", "").Body)["dropsFitFor"].empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(json::parse(api.Handle("GET", "/api/engines", "").Body)["dropsFitFor"], json({"chromium"}));
+    const auto asked = std::chrono::steady_clock::now();
+    const json answer = create();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1)) << "no browser starts";
+    // The palette's field is Size 15 in a 120-pixel box, which chromium draws 145 pixels wide.
+    EXPECT_LT(size("WbTextInputField2"), 15);
+    EXPECT_GT(size("WbTextInputField2"), 0);
+    EXPECT_EQ(answer["state"]["undo"], "Drop WbTextInputField2");
+    test::PostOk(api, "/api/undo", json::object());
+    EXPECT_EQ(designer.Form().FindComponent("WbTextInputField2"), nullptr) << "one step";
 }
 
 }  // namespace
