@@ -548,8 +548,14 @@ THttpResponse TDesignApi::Change(const std::string& Path, const json& Request,
         const std::string parent = TextField(Request, "parent");
         const int32_t left = IntField(Request, "left");
         const int32_t top = IntField(Request, "top");
-        change = FDesigner.Create(className, parent, left, top,
-                                  [this](wb::TControl& made) { FDropMeasures.Fit(made); });
+        // Without figures for the class there is nothing to fit, and nothing more to note.
+        change = FDesigner.Create(
+            className, parent, left, top,
+            FDropMeasures.Knows(className)
+                ? TDesigner::TLanded([this](wb::TControl& made, const std::function<void()>& noteAround) {
+                      FDropMeasures.Fit(made, noteAround);
+                  })
+                : nullptr);
     } else if (Path == "/api/bounds") {
         change = FDesigner.SetBounds(BoundsList(Request));
     } else if (Path == "/api/nudge") {

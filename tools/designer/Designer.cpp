@@ -791,7 +791,7 @@ void TDesigner::RefuseStale(const std::vector<std::string>& Names) const {
 
 TChange TDesigner::Create(const std::string& ClassName, const std::string& ParentName,
                           int32_t Left, int32_t Top,
-                          const std::function<void(wb::TControl&)>& Landed) {
+                          const TLanded& Landed) {
     const wb::TPaletteEntry* entry = FindPaletteEntry(ClassName);
     const wb::TPublishedClass* componentClass = entry == nullptr ? nullptr : entry->ComponentClass;
     if (componentClass == nullptr || componentClass->Factory() == nullptr)
@@ -814,16 +814,17 @@ TChange TDesigner::Create(const std::string& ClassName, const std::string& Paren
             control->SetBounds(Left, Top, control->Width(), control->Height());
             if (Landed) {
                 // A box that grows moves the neighbours it covers, and grows the containers
-                // that no longer hold it, which move theirs, up to the page: all of them are
-                // part of the step.
-                for (TWinControl* at = &container; at != nullptr && at != FForm.get();
-                     at = at->Parent()) {
-                    e.Note(*FForm, *at);
-                    for (TControl* child : at->ControlList())
-                        if (child != control) e.Note(*FForm, *child);
-                    if (dynamic_cast<wb::TWbPage*>(at) != nullptr) break;
-                }
-                Landed(*control);
+                // that no longer hold it, which move theirs, up to the page.
+                const auto noteAround = [&] {
+                    for (TWinControl* at = &container; at != nullptr && at != FForm.get();
+                         at = at->Parent()) {
+                        e.Note(*FForm, *at);
+                        for (TControl* child : at->ControlList())
+                            if (child != control) e.Note(*FForm, *child);
+                        if (dynamic_cast<wb::TWbPage*>(at) != nullptr) break;
+                    }
+                };
+                Landed(*control, noteAround);
             }
         } else {
             const auto [x, y] = OriginOnForm(*FForm, container);

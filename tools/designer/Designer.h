@@ -156,9 +156,12 @@ public:
     // lands on the form at the same spot. The component is named after its class (TWbText:
     // WbText1, WbText2, ...).
     // Landed, when given, may change the new component once it lies in its place (a fit for
-    // the browsers), as part of the same step.
+    // the browsers), as part of the same step; before it moves any other component it calls
+    // NoteAround, which makes the neighbours, the containers up to the page and theirs part of
+    // the step (a cost that follows their number, so only a fit that grows a box pays it).
+    using TLanded = std::function<void(wb::TControl& Made, const std::function<void()>& NoteAround)>;
     TChange Create(const std::string& ClassName, const std::string& ParentName, int32_t Left,
-                   int32_t Top, const std::function<void(wb::TControl&)>& Landed = {});
+                   int32_t Top, const TLanded& Landed = {});
     // Moves and sizes a component through its SetBounds (a non-visual component: its place).
     TChange SetBounds(const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
                       int32_t Height);

@@ -7,6 +7,8 @@
 #include "wbforms/core/WbContainer.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/forms/WbInputForm.h"
+#include "wbforms/forms/WbTextArea.h"
+#include "wbforms/forms/WbTextInputField.h"
 #include "wbforms/formfile/Published.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/Forms.h"
@@ -149,7 +151,13 @@ void TDropMeasures::Work() {
     FDone = true;
 }
 
-std::string TDropMeasures::Fit(wb::TControl& Control) const {
+bool TDropMeasures::Knows(const std::string& ClassName) const {
+    const std::lock_guard<std::mutex> lock(FLock);
+    const auto found = FByClass.find(ClassName);
+    return FDone && found != FByClass.end() && found->second.size() == FEngines.size();
+}
+
+std::string TDropMeasures::Fit(wb::TControl& Control, const std::function<void()>& Grows) const {
     auto* visible = dynamic_cast<wb::TWbVisibleComponent*>(&Control);
     wb::TWbCustomContainer* page = PageOf(Control);
     if (visible == nullptr || page == nullptr) return {};
@@ -165,7 +173,15 @@ std::string TDropMeasures::Fit(wb::TControl& Control) const {
         m.Component = visible;
         pointers.push_back(&m);
     }
-    return wbcheck::FitComponent(wbcheck::CombineEngines(pointers), *page);
+    const wbcheck::TMeasure combined = wbcheck::CombineEngines(pointers);
+    // A field that takes a smaller Size keeps its box; any other fit may grow it.
+    const bool sized =
+        (dynamic_cast<wb::TWbTextInputField*>(visible) != nullptr && combined.FitFirst > 0) ||
+        (dynamic_cast<wb::TWbTextArea*>(visible) != nullptr && combined.FitFirst > 0 &&
+         combined.FitSecond > 0);
+    const bool grows = combined.NaturalW > Control.Width() || combined.NaturalH > Control.Height();
+    if (!sized && grows && Grows) Grows();
+    return wbcheck::FitComponent(combined, *page);
 }
 
 }  // namespace wbforms_designer

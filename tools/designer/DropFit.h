@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,10 +32,13 @@ public:
     // The engines measured in, once the measuring is over; nothing before, or when it failed.
     std::vector<std::string> Engines() const;
 
+    // Whether there are figures of the class ClassName in every engine measured.
+    bool Knows(const std::string& ClassName) const;
     // Fits Control, just dropped into its page, for every engine measured at once, by the
     // check's rules (the largest Size that fits in all of them, the largest box any needs), and
     // says what changed; "" when the figures are not there yet or hold nothing of its class.
-    std::string Fit(wb::TControl& Control) const;
+    // Calls Grows first when the box grows, which may move other components.
+    std::string Fit(wb::TControl& Control, const std::function<void()>& Grows = {}) const;
 
 private:
     void Work();
