@@ -449,6 +449,9 @@ THttpResponse TDesignApi::Changes(const wbhttp::THttpRequest& Request) {
 
 // Held until there is news; the server asks again after every change and every tick.
 THttpResponse TDesignApi::Events(const wbhttp::THttpRequest& Request) {
+    // The page has shown the form by the time it waits for news: the browsers that measure the
+    // palette start now, and do not hold up its first load.
+    if (FDropsWanted) FDropMeasures.Start();
     const int64_t since = VersionParameter(Request, "since");
     const bool disk = Request.QueryParameter("disk") == "1";
     const bool news = News(since, disk);
@@ -768,7 +771,7 @@ std::string PutFitted(wb::TForm& form, const std::vector<TEngineFitted>& fitted)
 }  // namespace
 
 // With where the page lies on the form, as the marks of the live pane are placed.
-void TDesignApi::MeasureForDrops() { FDropMeasures.Start(); }
+void TDesignApi::MeasureForDrops() { FDropsWanted = true; }
 
 THttpResponse TDesignApi::Engines() {
     json answer = EngineReportJson(FEngines.Report(), FDesigner.Version());

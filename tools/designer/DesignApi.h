@@ -138,9 +138,10 @@ public:
     THttpResponse Handle(const wbhttp::THttpRequest& Request);
 
     // Measures what each palette control needs in every installed engine, in a thread of its
-    // own, so that a drop is fitted for all of them at once (see TDropMeasures). The command
-    // does this as it starts; until the figures are there, a drop is fitted in the page's own
-    // browser only.
+    // own, so that a drop is fitted for all of them at once (see TDropMeasures): once a page
+    // first waits for news (GET /api/events), that is once it has shown the form, so that the
+    // browsers starting do not hold up its first load. The command asks for it as it starts;
+    // until the figures are there, a drop is fitted in the page's own browser only.
     void MeasureForDrops();
 
     // Whether a page that last heard of the form at Version (and of the file on disk as Disk)
@@ -179,6 +180,7 @@ private:
     TLiveFitter FFitter;
     TEngineCheck FEngines;
     TDropMeasures FDropMeasures;
+    bool FDropsWanted = false;
     int64_t FPreviewRevision = 0;
     std::string FPreview;
     // The page the request in hand came from.

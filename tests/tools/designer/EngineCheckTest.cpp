@@ -200,6 +200,7 @@ TEST_F(EngineCheckTest, ADropIsFittedForTheEnginesMeasuredOnce) {
     EXPECT_EQ(size("WbTextInputField1"), 15) << "before the figures are there: as the palette makes it";
 
     api.MeasureForDrops();
+    api.Handle("GET", "/api/events?since=0", "");
     for (int i = 0; i < 3000 && json::parse(api.Handle("GET", "/api/engines", "").Body)["dropsFitFor"].empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(json::parse(api.Handle("GET", "/api/engines", "").Body)["dropsFitFor"], json({"chromium"}));
