@@ -1038,9 +1038,9 @@ std::string TDesigner::Copy(const std::vector<std::string>& Names) const {
 namespace {
 
 // The pasted text as objects on a form of their own; a fault is told in the text's own lines.
-std::unique_ptr<TForm> ReadPasted(const std::string& text) {
+std::unique_ptr<TForm> ReadPasted(const std::string& text, wb::TFormTextEncoding encoding) {
     try {
-        return ReadBlocks(text);
+        return ReadBlocks(text, encoding);
     } catch (const wb::EFormFileError& e) {
         if (e.Line() == 0) throw Exception("the pasted text is not a form file's objects: " + e.Reason());
         throw Exception("the pasted text is not a form file's objects: line " +
@@ -1070,7 +1070,7 @@ TChange TDesigner::Paste(const std::string& Fragment, const std::string& ParentN
     const std::string renamed = RenameFragment(
         fragment, Dx, Dy, [&](const std::string& name) { return NameTaken(*FForm, name); },
         KeepNames, created);
-    const std::unique_ptr<TForm> pasted = ReadPasted(renamed);
+    const std::unique_ptr<TForm> pasted = ReadPasted(renamed, FEncoding);
     TEdit edit(FEncoding);
     edit.Structural = true;
     edit.Label = "Paste " + NameList(created);

@@ -209,8 +209,10 @@ std::vector<TComponent*> TextChildren(const TComponent& Component) {
 
 // The blocks go inside a form of their own, after its first line: the reader's places are one
 // line off, which the message puts right.
-std::unique_ptr<wb::TForm> ReadBlocks(std::string_view Blocks) {
-    std::string text = "object WbPieces: TForm\n";
+std::unique_ptr<wb::TForm> ReadBlocks(std::string_view Blocks, wb::TFormTextEncoding Encoding) {
+    // A byte-order mark makes the reader take the strings as UTF-8: #233 is é then.
+    std::string text = Encoding == wb::TFormTextEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
+    text += "object WbPieces: TForm\n";
     text.reserve(text.size() + Blocks.size() + 8);
     text += Blocks;
     if (!text.ends_with('\n')) text += '\n';

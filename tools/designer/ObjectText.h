@@ -29,8 +29,11 @@ std::vector<wb::TComponent*> TextChildren(const wb::TComponent& Component);
 
 // The objects of Blocks (whole objects at depth 0, one after another) read as a form file reads
 // them, on a plain form of their own, with events kept by name and every component designed.
-// Raises wb::EFormFileError whose line and column are those of Blocks.
-std::unique_ptr<wb::TForm> ReadBlocks(std::string_view Blocks);
+// Raises wb::EFormFileError whose line and column are those of Blocks. In UTF-8 (for a UTF-8
+// form) a character code is a character (#233: é), as a page that declares UTF-8 reads it: a
+// copy from a Latin-1 form, which writes its letters so, keeps them.
+std::unique_ptr<wb::TForm> ReadBlocks(std::string_view Blocks,
+                                      wb::TFormTextEncoding Encoding = wb::TFormTextEncoding::Latin1);
 
 // Gives To (an object of From's class) every published property of From, through the setters in
 // form-file order, as reading From's text into To would.

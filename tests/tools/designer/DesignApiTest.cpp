@@ -373,6 +373,14 @@ TEST_F(DesignApiTest, AUtf8FormKeepsItsTextsByteForByte) {
     const THttpResponse html = api.Handle("GET", "/api/html", "");
     EXPECT_EQ(html.ContentType, "text/html; charset=utf-8");
     EXPECT_NE(html.Body.find(typed), std::string::npos);
+
+    // A copy from a Latin-1 form writes its letters as character codes: pasted here, they are
+    // the same letters in UTF-8.
+    test::PostOk(api, "/api/paste",
+                 {{"text", "object Cup: TWbText\n  Left = 10\n  Top = 40\n  Width = 100\n  Height = 20\n"
+                           "  Text.Strings = (\n    'Caf'#233)\nend\n"},
+                  {"parent", "WbPage1"}});
+    EXPECT_NE(designer.Text().find("'Caf\u00e9'"), std::string::npos);
 }
 
 // A new form is UTF-8 from its first page on; a Latin-1 form whose text looks like UTF-8 says
