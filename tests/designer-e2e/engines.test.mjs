@@ -5,7 +5,7 @@
 // shown, edited in the inspector and saved byte for byte.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -118,6 +118,33 @@ test('checks in every installed engine, keeps answering meanwhile, and fits for 
     /depart|designed/.test(document.querySelector('#engines-progress').textContent), null, { timeout: 200000 });
   assert.match(await page.textContent('#engines-progress'), /every component shows as designed/,
     await page.textContent('#engine-departures'));
+});
+
+// The engines' programs and files live in the designer's temporary folder: once the designer
+// has ended in the middle of a check, no process names it and nothing is left in it.
+test('a designer that ends while the engines work ends them and removes their files', async () => {
+  const dir = path.join(work, 'ending');
+  const temporary = path.join(work, 'ending-tmp');
+  mkdirSync(temporary, { recursive: true });
+  const file = writeOrderForm(wbforms, dir);
+  const designer = await startDesigner(wbforms, file, { ...process.env, TMPDIR: temporary });
+  const answer = await ask(designer, 'api/engines', {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}',
+  });
+  assert.equal((await answer.json()).state, 'running');
+  await new Promise((resolve) => { setTimeout(resolve, 1500); });  // the browsers are starting
+  designer.server.kill('SIGTERM');
+  const ended = await designer.exit;
+  assert.equal(ended.code, 0, designer.errors());
+  await new Promise((resolve) => { setTimeout(resolve, 1000); });
+  let running = '';
+  try {
+    running = execFileSync('pgrep', ['-af', temporary]).toString();
+  } catch {
+    running = '';  // pgrep found nothing
+  }
+  assert.equal(running, '');
+  assert.deepEqual(readdirSync(temporary), []);
 });
 
 test('a UTF-8 page shows, takes and saves its letters as they are', async () => {
