@@ -13,6 +13,7 @@
 #include "check/PageMeasure.h"
 #include "designer/DesignApi.h"
 #include "designer/Designer.h"
+#include "designer/Palette.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/core/WbPanel.h"
 #include "wbforms/formfile/FormWriter.h"
@@ -73,6 +74,25 @@ void BM_MoveThroughApi(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_MoveThroughApi)->Arg(20)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A drop from the palette, as the browser waits for it (fitted for every engine from the figures
+// the designer keeps, when there are any), and its undo, which keeps the form's size.
+void BM_DropThroughApi(benchmark::State& state) {
+    wbforms_designer::RegisterPackage();
+    const std::string path = FormFile(static_cast<int>(state.range(0)));
+    wbforms_designer::TDesigner designer(path);
+    wbforms_designer::TDesignApi api(designer, nullptr);
+    for (auto _ : state) {
+        const auto dropped = api.Handle(
+            "POST", "/api/create", R"({"class":"TWbText","parent":"WbPage1","left":5,"top":5})");
+        benchmark::DoNotOptimize(dropped.Body.data());
+        state.PauseTiming();
+        api.Handle("POST", "/api/undo", "{}");
+        state.ResumeTiming();
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_DropThroughApi)->Arg(20)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The page pane's answer, before measuring came: the plain page.
 void BM_PlainPage(benchmark::State& state) {

@@ -21,11 +21,11 @@ export function ask(designer, path, options = {}) {
   return fetch(`${designer.base}${path}`, { ...options, headers });
 }
 
-// Starts `wbforms design FILE` on a free port. Resolves with the process, the address it
+// Starts `wbforms design FILE` on a free port, in the environment Env. Resolves with the process, the address it
 // prints (address, and its base and token), its standard error so far (a getter) and a promise
 // of its exit; rejects when it ends or prints no address within 20 s.
-export function startDesigner(wbforms, file) {
-  const server = spawn(wbforms, ['design', file, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+export function startDesigner(wbforms, file, env = process.env) {
+  const server = spawn(wbforms, ['design', file, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'], env });
   const exit = new Promise((resolve) => server.on('exit', (code, signal) => resolve({ code, signal })));
   let errors = '';
   server.stderr.on('data', (chunk) => { errors += chunk; });

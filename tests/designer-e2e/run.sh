@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The designer's browser test: tests/designer-e2e/run.sh PATH/OF/wbforms
+# The designer's browser test: tests/designer-e2e/run.sh PATH/OF/wbforms [TEST.mjs ...]
 # Installs playwright-core from the lock file when it is missing, then drives `wbforms design`
 # in Debian's chromium. Bounded in time; every process it started ends with it.
 set -euo pipefail
@@ -18,8 +18,15 @@ fi
 
 # The test, the designer and the browser run in a process group of their own, which is ended
 # whatever way the test ends.
-setsid timeout --kill-after=10 300 node --test --test-concurrency=1 --test-timeout=240000 design.test.mjs check.test.mjs access.test.mjs \
-  pages.test.mjs editing.test.mjs files.test.mjs look.test.mjs &
+# Without tests named, all but the check in every engine, which ctest runs on its own (three
+# browsers take their time).
+tests=("${@:2}")
+if [[ ${#tests[@]} -eq 0 ]]; then
+  tests=(design.test.mjs check.test.mjs access.test.mjs pages.test.mjs editing.test.mjs \
+    files.test.mjs look.test.mjs)
+fi
+setsid timeout --kill-after=10 "${WBFORMS_E2E_TIMEOUT:-300}" node --test --test-concurrency=1 \
+  --test-timeout=540000 "${tests[@]}" &
 group=$!
 trap 'kill -KILL -- "-$group" 2>/dev/null || true' EXIT
 wait "$group"

@@ -77,6 +77,8 @@ void ForgetGroup(pid_t Group) {
     }
 }
 
+void InterruptEngines() { OnSignal(SIGTERM); }
+
 void ThrowIfInterrupted() {
     if (const int signal = gSignal.load(); signal != 0) throw EInterrupted(signal);
 }

@@ -37,6 +37,10 @@ public:
 void WatchGroup(pid_t Group);
 void ForgetGroup(pid_t Group);
 
+// Does what a SIGTERM would: ends every watched process group and makes ThrowIfInterrupted
+// raise, for good. For a program that ends while engines are at work in another thread.
+void InterruptEngines();
+
 // Raises EInterrupted when a signal came.
 void ThrowIfInterrupted();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 #include "designer/DesignJson.h"
 #include "designer/DesignerAssets.h"
@@ -57,8 +58,19 @@ THttpResponse JsonResponse(int status, const json& body) {
     return {status, "application/json", body.dump(-1, ' ', false, json::error_handler_t::replace)};
 }
 
-THttpResponse ErrorResponse(int status, const std::string& latin1Message) {
-    return JsonResponse(status, json{{"error", ToUtf8(latin1Message)}});
+// A message quotes the form's texts, UTF-8 or Latin-1, and file names, which are UTF-8: what
+// reads as UTF-8 goes as it is.
+std::string MessageText(const std::string& message) {
+    return wb::IsUtf8(message) ? message : ToUtf8(message);
+}
+
+THttpResponse ErrorResponse(int status, const std::string& message) {
+    return JsonResponse(status, json{{"error", MessageText(message)}});
+}
+
+// The page's document in its own character set: a page that declares none is Latin-1.
+std::string HtmlType(const wb::TWbPage& page) {
+    return page.IsUtf8() ? "text/html; charset=utf-8" : "text/html; charset=iso-8859-1";
 }
 
 // --- Requests --------------------------------------------------------------------------------
@@ -69,10 +81,11 @@ const json& Field(const json& request, const char* name) {
     return *found;
 }
 
-std::string TextField(const json& request, const char* name) {
+std::string TextField(const json& request, const char* name,
+                      const TTextCoding& coding = TTextCoding()) {
     const json& value = Field(request, name);
     if (!value.is_string()) throw EBadRequest(std::string("'") + name + "' must be a string");
-    return ToLatin1(value.get<std::string>());
+    return coding.FromPage(value.get<std::string>());
 }
 
 int32_t IntField(const json& request, const char* name) {
@@ -84,7 +97,7 @@ int32_t IntField(const json& request, const char* name) {
     return value.get<int32_t>();
 }
 
-TPropertyValue ValueField(const json& request) {
+TPropertyValue ValueField(const json& request, const TTextCoding& coding) {
     const json& value = Field(request, "value");
     if (value.is_boolean()) return value.get<bool>();
     if (value.is_number_unsigned()) {
@@ -93,12 +106,12 @@ TPropertyValue ValueField(const json& request) {
         return static_cast<int64_t>(value.get<uint64_t>());
     }
     if (value.is_number_integer()) return value.get<int64_t>();
-    if (value.is_string()) return ToLatin1(value.get<std::string>());
+    if (value.is_string()) return coding.FromPage(value.get<std::string>());
     if (value.is_array()) {
         std::vector<std::string> lines;
         for (const json& line : value) {
             if (!line.is_string()) throw EBadRequest("a list value holds strings only");
-            lines.push_back(ToLatin1(line.get<std::string>()));
+            lines.push_back(coding.FromPage(line.get<std::string>()));
         }
         return lines;
     }
@@ -223,6 +236,8 @@ private:
 void PaintOnto(wb::TControl& control, wb::TBitmap& picture, wb::TPoint at) {
     if (wb::TCanvas* canvas = CanvasOf(control)) {
         TPaintOnto onto(*canvas, picture, at);
+        // A control on a page that declares UTF-8 draws its text as UTF-8.
+        canvas->SetTextUtf8(control.TextIsUtf8());
         control.paint();
     }
 }
@@ -310,8 +325,9 @@ int64_t VersionParameter(const wbhttp::THttpRequest& request, const char* name) 
 
 }  // namespace
 
-TDesignApi::TDesignApi(TDesigner& Designer, TPreviewPainter Painter)
-    : FDesigner(Designer), FPainter(std::move(Painter)), FFitter(Designer) {}
+TDesignApi::TDesignApi(TDesigner& Designer, TPreviewPainter Painter, TEngineCheck::TOpener Opener)
+    : FDesigner(Designer), FPainter(std::move(Painter)), FFitter(Designer),
+      FEngines(Opener), FDropMeasures(std::move(Opener)) {}
 
 THttpResponse TDesignApi::Handle(const std::string& Method, const std::string& Target,
                                  const std::string& Body, const std::string& Page) {
@@ -379,6 +395,7 @@ THttpResponse TDesignApi::Get(const wbhttp::THttpRequest& Request) {
     if (path == "/api/changes") return Changes(Request);
     if (path == "/api/events") return Events(Request);
     if (path == "/api/forms") return Forms();
+    if (path == "/api/engines") return Engines();
     if (path == "/api/palette") return JsonResponse(200, PaletteJson());
     if (path == "/api/preview.png") return Preview();
     if (path == "/api/html") return Html();
@@ -416,7 +433,8 @@ THttpResponse TDesignApi::Components(const wbhttp::THttpRequest& Request) {
         const wb::TForm& form = FDesigner.Form();
         const wb::TComponent* component =
             wb::SameText(form.Name(), name) ? &form : form.FindComponent(name);
-        if (component != nullptr) components.push_back(ComponentJson(*component));
+        if (component != nullptr)
+            components.push_back(ComponentJson(*component, FDesigner.Coding()));
         at = comma + 1;
     }
     return JsonResponse(200, json{{"components", std::move(components)}});
@@ -431,6 +449,9 @@ THttpResponse TDesignApi::Changes(const wbhttp::THttpRequest& Request) {
 
 // Held until there is news; the server asks again after every change and every tick.
 THttpResponse TDesignApi::Events(const wbhttp::THttpRequest& Request) {
+    // The page has shown the form by the time it waits for news: the browsers that measure the
+    // palette start now, and do not hold up its first load.
+    if (FDropsWanted) FDropMeasures.Start();
     const int64_t since = VersionParameter(Request, "since");
     const bool disk = Request.QueryParameter("disk") == "1";
     const bool news = News(since, disk);
@@ -475,6 +496,8 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
         const TDesigner::TBasedOn based(FDesigner, base, FPage);
         if (Path == "/api/measure" || Path == "/api/fit")
             return Measured(Path == "/api/fit", request, base);
+        if (Path == "/api/engines") return StartEngines(request);
+        if (Path == "/api/engines/apply") return ApplyEngineFit(base);
         if (Path == "/api/recovery" || Path == "/api/save" || Path == "/api/reload" ||
             Path == "/api/open")
             return Files(Path, request, base);
@@ -482,7 +505,7 @@ THttpResponse TDesignApi::Post(const std::string& Path, const std::string& Body)
     } catch (const EStaleChange& e) {
         json changed = json::array();
         for (const std::string& name : e.Changed()) changed.push_back(ToUtf8(name));
-        return JsonResponse(409, json{{"error", ToUtf8(e.Message())},
+        return JsonResponse(409, json{{"error", MessageText(e.Message())},
                                       {"stale", true},
                                       {"changed", std::move(changed)}});
     } catch (const ECharacterRefused& e) {
@@ -509,7 +532,7 @@ TChange TDesignApi::SetProperty(const json& Request) {
     const std::string property = TextField(Request, "property");
     TPropertyValue value;
     try {
-        value = ValueField(Request);
+        value = ValueField(Request, FDesigner.Coding());
     } catch (const ENotLatin1& e) {
         std::string components = names.empty() ? std::string() : names.front();
         if (names.size() > 1) components += " and " + std::to_string(names.size() - 1) + " more";
@@ -528,7 +551,14 @@ THttpResponse TDesignApi::Change(const std::string& Path, const json& Request,
         const std::string parent = TextField(Request, "parent");
         const int32_t left = IntField(Request, "left");
         const int32_t top = IntField(Request, "top");
-        change = FDesigner.Create(className, parent, left, top);
+        // Without figures for the class there is nothing to fit, and nothing more to note.
+        change = FDesigner.Create(
+            className, parent, left, top,
+            FDropMeasures.Knows(className)
+                ? TDesigner::TLanded([this](wb::TControl& made, const std::function<void()>& noteAround) {
+                      FDropMeasures.Fit(made, noteAround);
+                  })
+                : nullptr);
     } else if (Path == "/api/bounds") {
         change = FDesigner.SetBounds(BoundsList(Request));
     } else if (Path == "/api/nudge") {
@@ -550,9 +580,10 @@ THttpResponse TDesignApi::Change(const std::string& Path, const json& Request,
         change = Request.contains("names") ? FDesigner.Delete(NamesField(Request))
                                            : FDesigner.Delete(TextField(Request, "name"));
     } else if (Path == "/api/copy") {
-        return JsonResponse(200, json{{"text", ToUtf8(FDesigner.Copy(NamesField(Request)))}});
+        return JsonResponse(
+            200, json{{"text", FDesigner.Coding().ToPage(FDesigner.Copy(NamesField(Request)))}});
     } else if (Path == "/api/paste") {
-        const std::string text = TextField(Request, "text");
+        const std::string text = TextField(Request, "text", FDesigner.Coding());
         const std::string parent = TextField(Request, "parent");
         change = FDesigner.Paste(text, parent, IntFieldOr(Request, "dx", 0),
                                  IntFieldOr(Request, "dy", 0), FlagField(Request, "keepNames"));
@@ -595,7 +626,7 @@ THttpResponse TDesignApi::Files(const std::string& Path, const json& Request,
             else
                 FDesigner.Save(overwrite);
         } catch (const EChangedOnDisk& e) {
-            return JsonResponse(409, json{{"error", ToUtf8(e.Message())}, {"conflict", true}});
+            return JsonResponse(409, json{{"error", MessageText(e.Message())}, {"conflict", true}});
         }
     } else if (Path == "/api/reload") {
         change = FDesigner.ReloadFromDisk();
@@ -631,13 +662,13 @@ THttpResponse TDesignApi::Measure(const std::string& Figures) {
     json departures = json::array();
     for (const TLiveDeparture& d : judged.Departures)
         departures.push_back(json{{"name", ToUtf8(d.Name)},
-                                  {"text", ToUtf8(d.Text)},
+                                  {"text", MessageText(d.Text)},
                                   {"designed", BoxJson(d.Designed)},
                                   {"cell", d.Cell ? BoxJson(*d.Cell) : json()},
                                   {"content", d.Content ? BoxJson(*d.Content) : json()},
                                   {"cause", d.Cause}});
     json notes = json::array();
-    for (const std::string& note : judged.Notes) notes.push_back(ToUtf8(note));
+    for (const std::string& note : judged.Notes) notes.push_back(MessageText(note));
     return JsonResponse(200, json{{"version", FDesigner.Version()},
                                   {"page", ToUtf8(judged.Page)},
                                   {"left", judged.Left},
@@ -653,16 +684,146 @@ THttpResponse TDesignApi::Fit(const json& Request, const std::string& Figures,
                              : FFitter.Fit(Figures, NamesField(Request), FlagField(Request, "join"));
     return JsonResponse(200, json{{"change", ChangeJson(FDesigner, fit.Change, Base)},
                                   {"state", StateJson(FDesigner, FPage)},
-                                  {"report", ToUtf8(fit.Report)},
+                                  {"report", MessageText(fit.Report)},
                                   {"agrees", fit.Agrees},
                                   {"again", fit.Again}});
+}
+
+namespace {
+
+const char* StateName(TEngineReport::TState state) {
+    switch (state) {
+        case TEngineReport::TState::Idle: return "idle";
+        case TEngineReport::TState::Running: return "running";
+        case TEngineReport::TState::Done: return "done";
+        case TEngineReport::TState::Failed: return "failed";
+    }
+    return "idle";
+}
+
+json EngineReportJson(const TEngineReport& report, int64_t version) {
+    json departures = json::array();
+    for (const TEngineDeparture& d : report.Departures)
+        departures.push_back(json{{"engine", d.Engine},
+                                  {"name", ToUtf8(d.Name)},
+                                  {"text", MessageText(d.Text)},
+                                  {"designed", BoxJson(d.Designed)},
+                                  {"cell", d.Cell ? BoxJson(*d.Cell) : json()},
+                                  {"content", d.Content ? BoxJson(*d.Content) : json()}});
+    json fitted = json::array();
+    for (const TEngineFitted& f : report.Fitted)
+        fitted.push_back(json{{"component", ToUtf8(f.Component)}, {"property", f.Property},
+                              {"value", f.Value}});
+    json missing = json::array();
+    for (const std::string& message : report.Missing) missing.push_back(MessageText(message));
+    return json{{"state", StateName(report.State)},
+                {"fitting", report.Fitting},
+                {"version", report.Version},
+                {"current", report.Version == version},
+                {"progress", report.Progress},
+                {"engines", report.Engines},
+                {"missing", std::move(missing)},
+                {"departures", std::move(departures)},
+                {"fitted", std::move(fitted)},
+                {"report", MessageText(report.FitReport)},
+                {"agrees", report.Agrees},
+                {"error", MessageText(report.Error)}};
+}
+
+// Containers before what lies in them: a fitted box is put where its container has grown.
+int DepthOf(const wb::TComponent& component) {
+    int depth = 0;
+    if (const auto* control = dynamic_cast<const wb::TControl*>(&component))
+        for (const wb::TControl* at = control->Parent(); at != nullptr; at = at->Parent()) ++depth;
+    return depth;
+}
+
+// The fitted values on the designer's form: places and sizes through SetBounds, as a fit made
+// them, the field sizes through their setters.
+std::string PutFitted(wb::TForm& form, const std::vector<TEngineFitted>& fitted) {
+    std::map<std::string, std::map<std::string, int64_t>> byComponent;
+    for (const TEngineFitted& f : fitted) byComponent[f.Component][f.Property] = f.Value;
+    std::vector<std::pair<wb::TControl*, const std::map<std::string, int64_t>*>> order;
+    for (const auto& [name, values] : byComponent) {
+        auto* control = dynamic_cast<wb::TControl*>(&FindDesigned(form, name));
+        if (control == nullptr) throw wb::Exception(name + " is no control");
+        order.emplace_back(control, &values);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return DepthOf(*a.first) < DepthOf(*b.first);
+    });
+    for (const auto& [control, values] : order) {
+        const auto value = [&](const char* name, int32_t now) {
+            const auto found = values->find(name);
+            return found == values->end() ? now : static_cast<int32_t>(found->second);
+        };
+        const wb::TPublishedClass* published = wb::PublishedClassOf(*control);
+        for (const char* name : {"Size", "Columns", "Rows", "ListSize", "CellWidths"})
+            if (const auto found = values->find(name); found != values->end() && published)
+                if (const wb::TPropertyInfo* property = published->FindProperty(name))
+                    property->SetOrdinal(*control, found->second);
+        control->SetBounds(value("Left", control->Left()), value("Top", control->Top()),
+                           value("Width", control->Width()), value("Height", control->Height()));
+    }
+    return order.empty() ? std::string() : order.front().first->Name();
+}
+
+}  // namespace
+
+// With where the page lies on the form, as the marks of the live pane are placed.
+void TDesignApi::MeasureForDrops() { FDropsWanted = true; }
+
+THttpResponse TDesignApi::Engines() {
+    json answer = EngineReportJson(FEngines.Report(), FDesigner.Version());
+    int32_t left = 0;
+    int32_t top = 0;
+    for (const wb::TControl* at = FDesigner.FirstPage(); at != nullptr && at != &FDesigner.Form();
+         at = at->Parent()) {
+        left += at->Left();
+        top += at->Top();
+    }
+    answer["left"] = left;
+    answer["top"] = top;
+    answer["dropsFitFor"] = FDropMeasures.Engines();
+    return JsonResponse(200, answer);
+}
+
+// The form as it is now goes to the engines' thread as text: that thread never touches the
+// designer's form.
+THttpResponse TDesignApi::StartEngines(const json& Request) {
+    if (FDesigner.FirstPage() == nullptr)
+        return ErrorResponse(422, "the form has no page to check: drop a TWbPage on it");
+    if (!FEngines.Start(FDesigner.Text(), FDesigner.FileName(), FDesigner.Version(),
+                        FlagField(Request, "fit")))
+        return JsonResponse(409, json{{"error", "the engines are at work already: wait for them"},
+                                      {"busy", true}});
+    return Engines();
+}
+
+THttpResponse TDesignApi::ApplyEngineFit(std::optional<int64_t> Base) {
+    const TEngineReport report = FEngines.Report();
+    if (report.State != TEngineReport::TState::Done || !report.Fitting)
+        return ErrorResponse(409, "there is no finished fit in every engine to take");
+    if (report.Version != FDesigner.Version())
+        return JsonResponse(409, json{{"error", "the form changed while the engines fitted it: "
+                                                "fit it again"},
+                                      {"stale", true}});
+    TChange change;
+    if (!report.Fitted.empty())
+        change = FDesigner.Change(
+            [&](wb::TForm& form) { return PutFitted(form, report.Fitted); },
+            "Fit all in every engine");
+    return JsonResponse(200, json{{"change", ChangeJson(FDesigner, change, Base)},
+                                  {"state", StateJson(FDesigner, FPage)},
+                                  {"report", MessageText(report.FitReport)},
+                                  {"agrees", report.Agrees}});
 }
 
 // The live pane's page: what /api/html gives, measured where it loads.
 THttpResponse TDesignApi::LiveHtml() {
     if (FDesigner.FirstPage() == nullptr) return Html();
     try {
-        return {200, "text/html; charset=iso-8859-1", LivePage(FDesigner)};
+        return {200, HtmlType(*FDesigner.FirstPage()), LivePage(FDesigner)};
     } catch (const wb::Exception& e) {
         return ErrorResponse(422, e.Message());
     }
@@ -685,7 +846,7 @@ THttpResponse TDesignApi::Html() {
     if (page == nullptr)
         return {404, "text/plain; charset=utf-8", "The form has no page yet: drop a TWbPage on it."};
     try {
-        return {200, "text/html; charset=iso-8859-1", page->put()};
+        return {200, HtmlType(*page), page->put()};
     } catch (const wb::Exception& e) {
         return ErrorResponse(422, page->Name() + ": " + e.Message());
     }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "designer/Designer.h"
+#include "designer/DropFit.h"
+#include "designer/EngineCheck.h"
 #include "designer/LiveCheck.h"
 #include "http/HttpServer.h"
 #include "wbforms/graphics/Graphics.h"
@@ -70,13 +72,14 @@ std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart>
 // besides what it touched, every component changed since base (and the names of those gone),
 // so the page catches up with what it missed.
 //
-//   POST /api/create   {class, parent, left, top}
+//   POST /api/create   {class, parent, left, top}   fitted for every engine MeasureForDrops
+//                                                    measured, in the same step
 //   POST /api/bounds   {name, left, top, width, height} or {bounds: [{name, left, ...}, ...]}
 //   POST /api/nudge    {names, dx, dy, dw, dh}       moves and sizes from where they are
 //   POST /api/parent   {name, parent, left, top}     into another container
 //   POST /api/order    {name, where}                 front, back, forward or backward
-//   POST /api/property {name or names, property, value}   one step for all the names; a text
-//                                                    beyond Latin-1 is refused with 422
+//   POST /api/property {name or names, property, value}   one step for all the names; on a
+//                                                    Latin-1 form a text beyond it is refused: 422
 //                                                    {error, character, code, component,
 //                                                    property, markup}
 //   POST /api/delete   {name} or {names}
@@ -99,8 +102,21 @@ std::string PaintComponentPng(wb::TControl& Control, std::optional<TPicturePart>
 //                      {version, figures, all, again} one round of fitting all; answers
 //                                                    {change, state, report, agrees, again},
 //                                                    409 {stale} for an older version
+//   POST /api/engines  {fit}                         checks (with fit: fits) the form as it is in
+//                                                    every installed browser engine, in a thread
+//                                                    of its own; 409 while one is under way
+//   GET  /api/engines                                what that check is doing or found: {state:
+//                                                    idle, running, done or failed, progress,
+//                                                    version, current, engines, missing,
+//                                                    departures: [{engine, name, text, designed,
+//                                                    cell, content}], fitted, report, agrees,
+//                                                    error, dropsFitFor: the engines a drop is
+//                                                    fitted for}
+//   POST /api/engines/apply {}                       takes a finished fit into the form, one
+//                                                    step; 409 when the form changed since
 //
-// Bodies are JSON in UTF-8; the form's texts are Latin-1 and are converted both ways. A change
+// Bodies are JSON in UTF-8; a Latin-1 form's texts are converted both ways, a UTF-8 form's
+// (a page declares Charset = 'UTF-8') go as they are (see TTextCoding). A change
 // answers {change, state}: change holds only the components it touched (each with its place
 // and properties) and the names of those it removed, so an answer's size follows the change,
 // not the form. A refused change answers 422 with {error: message} and the form stays as it
@@ -110,14 +126,23 @@ public:
     // How long GET /api/events waits for news: well within the server's deadline of a request.
     static constexpr std::chrono::milliseconds kEventHold{5000};
 
-    // Painter may be empty: the surface then has no preview picture.
-    TDesignApi(TDesigner& Designer, TPreviewPainter Painter);
+    // Painter may be empty: the surface then has no preview picture. Opener opens the browser
+    // engines of a check in every engine (see TEngineCheck).
+    TDesignApi(TDesigner& Designer, TPreviewPainter Painter,
+               TEngineCheck::TOpener Opener = {});
 
     // Target is the path with its query, as sent; Page names the page that asks (see above).
     THttpResponse Handle(const std::string& Method, const std::string& Target,
                          const std::string& Body, const std::string& Page = "");
     // The same for a request the server read: its decoded path and query, and X-Wbforms-Page.
     THttpResponse Handle(const wbhttp::THttpRequest& Request);
+
+    // Measures what each palette control needs in every installed engine, in a thread of its
+    // own, so that a drop is fitted for all of them at once (see TDropMeasures): once a page
+    // first waits for news (GET /api/events), that is once it has shown the form, so that the
+    // browsers starting do not hold up its first load. The command asks for it as it starts;
+    // until the figures are there, a drop is fitted in the page's own browser only.
+    void MeasureForDrops();
 
     // Whether a page that last heard of the form at Version (and of the file on disk as Disk)
     // has news waiting: a held GET /api/events is answered then.
@@ -143,6 +168,9 @@ private:
                          std::optional<int64_t> Base);
     THttpResponse Files(const std::string& Path, const nlohmann::json& Request,
                         std::optional<int64_t> Base);
+    THttpResponse Engines();
+    THttpResponse StartEngines(const nlohmann::json& Request);
+    THttpResponse ApplyEngineFit(std::optional<int64_t> Base);
     TChange SetProperty(const nlohmann::json& Request);
     THttpResponse Answer(const TChange& Change, std::optional<int64_t> Base);
     std::string Beside(const std::string& Name) const;
@@ -150,6 +178,9 @@ private:
     TDesigner& FDesigner;
     TPreviewPainter FPainter;
     TLiveFitter FFitter;
+    TEngineCheck FEngines;
+    TDropMeasures FDropMeasures;
+    bool FDropsWanted = false;
     int64_t FPreviewRevision = 0;
     std::string FPreview;
     // The page the request in hand came from.

@@ -19,7 +19,8 @@ using wb::TPropertyKind;
 
 namespace {
 
-json PropertiesJson(const wb::TPersistent& object, const wb::TPublishedClass& objectClass);
+json PropertiesJson(const wb::TPersistent& object, const wb::TPublishedClass& objectClass,
+                    const TTextCoding& coding);
 
 std::string HandlerName(const wb::TNotifyEvent& event) {
     if (!event) return "";
@@ -36,7 +37,8 @@ json RgbOf(wb::TColor color) {
     return text;
 }
 
-json PropertyJson(const wb::TPersistent& object, const TPropertyInfo& property) {
+json PropertyJson(const wb::TPersistent& object, const TPropertyInfo& property,
+                  const TTextCoding& coding) {
     json entry{{"name", property.Name}};
     switch (property.Kind) {
         case TPropertyKind::Integer:
@@ -70,13 +72,13 @@ json PropertyJson(const wb::TPersistent& object, const TPropertyInfo& property) 
         }
         case TPropertyKind::String:
             entry["kind"] = "string";
-            entry["value"] = ToUtf8(property.GetString(object));
+            entry["value"] = coding.ToPage(property.GetString(object));
             break;
         case TPropertyKind::Strings: {
             entry["kind"] = "strings";
             json lines = json::array();
             const wb::TStrings& strings = property.GetStrings(object);
-            for (int32_t i = 0; i < strings.Count(); ++i) lines.push_back(ToUtf8(strings[i]));
+            for (int32_t i = 0; i < strings.Count(); ++i) lines.push_back(coding.ToPage(strings[i]));
             entry["value"] = std::move(lines);
             break;
         }
@@ -86,7 +88,7 @@ json PropertyJson(const wb::TPersistent& object, const TPropertyInfo& property) 
             const wb::TPublishedClass* nestedClass = wb::PublishedClassOf(nested);
             entry["class"] = nested.ClassName();
             entry["properties"] =
-                nestedClass != nullptr ? PropertiesJson(nested, *nestedClass) : json::array();
+                nestedClass != nullptr ? PropertiesJson(nested, *nestedClass, coding) : json::array();
             break;
         }
         case TPropertyKind::Event:
@@ -97,10 +99,11 @@ json PropertyJson(const wb::TPersistent& object, const TPropertyInfo& property) 
     return entry;
 }
 
-json PropertiesJson(const wb::TPersistent& object, const wb::TPublishedClass& objectClass) {
+json PropertiesJson(const wb::TPersistent& object, const wb::TPublishedClass& objectClass,
+                    const TTextCoding& coding) {
     json properties = json::array();
     for (const TPropertyInfo* property : objectClass.Properties())
-        properties.push_back(PropertyJson(object, *property));
+        properties.push_back(PropertyJson(object, *property, coding));
     return properties;
 }
 
@@ -138,11 +141,11 @@ std::string ColorText(wb::TColor Color) {
     return text;
 }
 
-json ComponentJson(const TComponent& component, bool properties) {
+json ComponentJson(const TComponent& component, const TTextCoding& coding, bool properties) {
     const auto* control = dynamic_cast<const TControl*>(&component);
-    json entry{{"name", ToUtf8(component.Name())}, {"class", component.ClassName()}};
+    json entry{{"name", coding.ToPage(component.Name())}, {"class", component.ClassName()}};
     if (control != nullptr) {
-        entry["parent"] = control->Parent() != nullptr ? json(ToUtf8(control->Parent()->Name())) : json();
+        entry["parent"] = control->Parent() != nullptr ? json(coding.ToPage(control->Parent()->Name())) : json();
         entry["index"] = IndexInParent(*control);
         entry["left"] = control->Left();
         entry["top"] = control->Top();
@@ -162,17 +165,19 @@ json ComponentJson(const TComponent& component, bool properties) {
     if (!properties) return entry;
     const wb::TPublishedClass* componentClass = wb::PublishedClassOf(component);
     if (componentClass == nullptr) componentClass = wb::FindPublishedClass("TForm");
-    entry["properties"] = PropertiesJson(component, *componentClass);
+    entry["properties"] = PropertiesJson(component, *componentClass, coding);
     return entry;
 }
 
 namespace {
 
 // Parents before their children, children in their parent's order: the order of painting.
-void AddTree(json& components, const TControl& control, bool properties) {
-    components.push_back(ComponentJson(control, properties));
+void AddTree(json& components, const TControl& control, const TTextCoding& coding,
+             bool properties) {
+    components.push_back(ComponentJson(control, coding, properties));
     if (const auto* container = dynamic_cast<const wb::TWinControl*>(&control))
-        for (const TControl* child : container->ControlList()) AddTree(components, *child, properties);
+        for (const TControl* child : container->ControlList())
+            AddTree(components, *child, coding, properties);
 }
 
 }  // namespace
@@ -191,19 +196,22 @@ json StateJson(TDesigner& designer, const std::string& page) {
                 {"revision", designer.Revision()},
                 {"version", designer.Version()},
                 {"disk", designer.ChangedOnDisk()},
-                {"recoveries", std::move(recoveries)}};
+                {"recoveries", std::move(recoveries)},
+                {"utf8", designer.Coding().Utf8()},
+                {"warning", designer.Coding().Utf8() ? std::string() : designer.Warning()}};
 }
 
 json FormJson(TDesigner& designer, const std::string& page, bool preview, bool properties) {
     const wb::TForm& form = designer.Form();
     json components = json::array();
-    AddTree(components, form, properties);
+    const TTextCoding coding = designer.Coding();
+    AddTree(components, form, coding, properties);
     // Non-visual components, and controls that lie on no parent.
     for (int32_t i = 0; i < form.ComponentCount(); ++i) {
         const TComponent* component = form.Components(i);
         const auto* control = dynamic_cast<const TControl*>(component);
         if (control == nullptr || control->Parent() == nullptr)
-            components.push_back(ComponentJson(*component, properties));
+            components.push_back(ComponentJson(*component, coding, properties));
     }
     // File names are UTF-8 on the systems the designer runs on.
     const wb::TColor face = wb::ColorToRGB(wb::clFormFace);
@@ -256,7 +264,7 @@ json ChangeJson(const TDesigner& designer, const TChange& change, std::optional<
     json touched = json::array();
     for (const std::string& name : names)
         if (const TComponent* component = FindIn(designer.Form(), name))
-            touched.push_back(ComponentJson(*component));
+            touched.push_back(ComponentJson(*component, designer.Coding()));
     return json{{"component", ToUtf8(change.Component)},
                 {"created", Utf8List(change.Created)},
                 {"touched", std::move(touched)},

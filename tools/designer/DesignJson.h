@@ -10,7 +10,8 @@
 
 namespace wbforms_designer {
 
-// The form as the designer's page sees it, in JSON: texts in UTF-8, every component with its
+// The form as the designer's page sees it, in JSON: texts in UTF-8 (a Latin-1 form's converted,
+// see TTextCoding), every component with its
 // place and its published properties in their declared order.
 
 // A colour as the inspector shows it: its name (clWhite), or $00BBGGRR when it has none.
@@ -19,11 +20,13 @@ std::string ColorText(wb::TColor Color);
 // {name, class, parent, index, left, top, width, height, control, acceptsControls,
 // properties: [{name, kind, value, ...}]}; index is the place among the parent's controls.
 // Without Properties, the place alone: what the surface and the tree show.
-nlohmann::json ComponentJson(const wb::TComponent& Component, bool Properties = true);
+nlohmann::json ComponentJson(const wb::TComponent& Component, const TTextCoding& Coding,
+                             bool Properties = true);
 
 // What the toolbar shows to the page Page: {file, modified, exists, canUndo, canRedo, undo,
 // redo (what they would do), revision, version, disk (the file changed on disk), recoveries:
-// [{file, time}]}.
+// [{file, time}], utf8 (the form's texts are UTF-8), warning (what reading the file said of a
+// Latin-1 form whose text looks like UTF-8, or "")}.
 nlohmann::json StateJson(TDesigner& Designer, const std::string& Page);
 
 // {file, form, face, state, preview, components}: parents before their children, then the

@@ -279,13 +279,13 @@ uint64_t Print(std::string_view text) { return Mixed(std::hash<std::string_view>
 // objects, the order of the containers they left and joined).
 class TDesigner::TFingerprint {
 public:
-    uint64_t Of(const TForm& form) {
+    uint64_t Of(const TForm& form, wb::TFormTextEncoding encoding) {
         FOrders.clear();
         std::vector<TComponent*> all;
         CollectAll(const_cast<TForm&>(form), all);
         uint64_t print = 0;
         for (const TComponent* component : all) {
-            print += Print(OwnText(*component));
+            print += Print(OwnText(*component, encoding));
             if (dynamic_cast<const TWinControl*>(component) != nullptr) Recount(print, *component);
         }
         return print;
@@ -332,6 +332,10 @@ struct TDesigner::TNoted {
 
 // A change under way: what it may touch, as it was, and what it made and deleted.
 struct TDesigner::TEdit {
+    explicit TEdit(wb::TFormTextEncoding encoding) : Encoding(encoding) {}
+
+    // The encoding of the form's text as the change begins: what the noted states are in.
+    wb::TFormTextEncoding Encoding;
     std::string Label;
     // A change of the page's own (not a step taken back or made again): it is refused when it
     // touches what the page has not seen, and it becomes a step of the page's undo.
@@ -353,7 +357,7 @@ struct TDesigner::TEdit {
         TNoted noted;
         noted.Component = &component;
         noted.Holder = HolderOf(form, component);
-        noted.State = {component.Name(), OwnText(component),
+        noted.State = {component.Name(), OwnText(component, Encoding),
                        noted.Holder != nullptr ? noted.Holder->Name() : std::string(),
                        Structural ? Positions.Of(form, component) : -1};
         noted.ClassName = component.ClassName();
@@ -392,11 +396,17 @@ std::unique_ptr<TForm> TDesigner::Read(const std::string& text) const {
 void TDesigner::Load(const std::string& FileName) {
     std::optional<std::string> disk = ReadIfThere(FileName);
     CheckWritableDirectory(FileName);
-    std::unique_ptr<TForm> form =
-        wb::ReadForm(disk ? *disk : kNewForm, FileName, {.IgnoreEvents = true, .Designing = true});
+    std::string warning;
+    std::unique_ptr<TForm> form = wb::ReadForm(
+        disk ? *disk : kNewForm, FileName,
+        {.IgnoreEvents = true, .Designing = true,
+         .Warn = [&warning](const std::string& message) { warning = message; }});
+    const wb::TFormTextEncoding encoding = wb::FormEncoding(*form);
     auto printer = std::make_unique<TFingerprint>();
-    const uint64_t print = printer->Of(*form);
+    const uint64_t print = printer->Of(*form, encoding);
     FFileName = FileName;
+    FEncoding = encoding;
+    FWarning = std::move(warning);
     FForm = std::move(form);
     FPrinter = std::move(printer);
     FPrint = FSavedPrint = print;
@@ -484,7 +494,7 @@ struct TAfter {
     std::vector<std::string> Removed;
 };
 
-void ReadsBack(const TObjectState& state) {
+void ReadsBack(const TObjectState& state, wb::TFormTextEncoding encoding) {
     std::unique_ptr<TForm> read;
     try {
         read = ReadState(state);
@@ -492,22 +502,37 @@ void ReadsBack(const TObjectState& state) {
         throw Exception("the change cannot be stored in a form file: " + state.Name + ": " +
                         e.Reason());
     }
-    if (OwnText(ReadObject(*read, state)) != state.Own)
+    if (OwnText(ReadObject(*read, state), encoding) != state.Own)
         throw Exception("the change cannot be stored in a form file: " + state.Name +
                         " reads back otherwise");
 }
 
-TObjectState StateOf(const TForm& form, const TComponent& component, TPositions* positions) {
+TObjectState StateOf(const TForm& form, const TComponent& component, TPositions* positions,
+                     wb::TFormTextEncoding encoding) {
     const TComponent* holder = HolderOf(form, component);
-    return {component.Name(), OwnText(component), holder != nullptr ? holder->Name() : std::string(),
+    return {component.Name(), OwnText(component, encoding), holder != nullptr ? holder->Name() : std::string(),
             positions != nullptr ? positions->Of(form, component) : -1};
 }
 
 }  // namespace
 
+// Only a page's Charset, or a page gone, changes the encoding of the form's text: any other
+// change keeps it without a look at every component.
+wb::TFormTextEncoding TDesigner::EncodingAfter(const TEdit& Edit) const {
+    // A deleted object is gone: only its absence can be asked after.
+    if (!Edit.Deleted.empty()) return wb::FormEncoding(*FForm);
+    bool pages = false;
+    for (const TNoted& noted : Edit.Noted)
+        pages = pages || dynamic_cast<const wb::TWbPage*>(noted.Component) != nullptr;
+    for (const TComponent* created : Edit.Created)
+        pages = pages || dynamic_cast<const wb::TWbPage*>(created) != nullptr;
+    return pages ? wb::FormEncoding(*FForm) : FEncoding;
+}
+
 // What changed is read off the noted objects and the new ones; nothing of the designer's own
 // state changes before every check passed.
 TChange TDesigner::Commit(TEdit& Edit, TChange Result, bool Amend) {
+    const wb::TFormTextEncoding encoding = EncodingAfter(Edit);
     TAfter after;
     TPositions positions;
     TPositions* places = Edit.Structural ? &positions : nullptr;
@@ -516,9 +541,9 @@ TChange TDesigner::Commit(TEdit& Edit, TChange Result, bool Amend) {
         TObjectStep object{noted.State, std::nullopt};
         if (!Edit.Deleted.contains(noted.Component)) {
             CheckSizes(*noted.Component, noted.Bounds, BoundsOf(*noted.Component));
-            object.After = StateOf(*FForm, *noted.Component, places);
+            object.After = StateOf(*FForm, *noted.Component, places, encoding);
             if (object.After == object.Before) continue;
-            if (object.After->Own != noted.State.Own) ReadsBack(*object.After);
+            if (object.After->Own != noted.State.Own) ReadsBack(*object.After, encoding);
             placesChanged = placesChanged || noted.Bounds != BoundsOf(*noted.Component) ||
                             object.After->Name != noted.State.Name ||
                             object.After->Parent != noted.State.Parent ||
@@ -537,8 +562,8 @@ TChange TDesigner::Commit(TEdit& Edit, TChange Result, bool Amend) {
     }
     for (TComponent* created : Edit.Created) {
         CheckSizes(*created, {}, BoundsOf(*created));
-        TObjectStep object{std::nullopt, StateOf(*FForm, *created, &positions)};
-        ReadsBack(*object.After);
+        TObjectStep object{std::nullopt, StateOf(*FForm, *created, &positions, encoding)};
+        ReadsBack(*object.After, encoding);
         after.Touched.push_back(object.After->Name);
         after.Objects.push_back(std::move(object));
     }
@@ -563,11 +588,19 @@ TChange TDesigner::Commit(TEdit& Edit, TChange Result, bool Amend) {
     Result.Component = Edit.Component;
     if (after.Objects.empty()) return Result;
 
-    for (const TObjectStep& object : after.Objects) {
-        if (object.Before) FPrint -= Print(object.Before->Own);
-        if (object.After) FPrint += Print(object.After->Own);
+    const bool recoded = encoding != FEncoding;
+    if (recoded) {
+        // Every object's text is now written otherwise: the print is counted anew.
+        FEncoding = encoding;
+        FPrint = FPrinter->Of(*FForm, FEncoding);
+    } else {
+        for (const TObjectStep& object : after.Objects) {
+            if (object.Before) FPrint -= Print(object.Before->Own);
+            if (object.After) FPrint += Print(object.After->Own);
+        }
     }
-    if (Edit.Structural) {
+    if (!recoded && Edit.Structural) {
+
         std::unordered_set<const TComponent*> recount;
         for (const TNoted& noted : Edit.Noted) {
             if (noted.Holder != nullptr && !Edit.Deleted.contains(noted.Holder))
@@ -608,7 +641,7 @@ void TDesigner::Restore(TEdit& Edit) {
     for (const TNoted& noted : Edit.Noted)
         targets.push_back({Edit.Deleted.contains(noted.Component) ? nullptr : noted.Component,
                            &noted.State});
-    TEdit scratch;
+    TEdit scratch(FEncoding);
     try {
         PutTargets(scratch, targets);
     } catch (const Exception&) {
@@ -685,7 +718,7 @@ void TDesigner::PutTargets(TEdit& Edit, std::vector<TTarget>& Targets) {
     for (const TTarget* target : placed) PlaceAt(*FForm, *target->Live, target->State->Position);
 
     for (const TTarget& target : Targets)
-        if (target.State != nullptr && OwnText(*target.Live) != target.State->Own) {
+        if (target.State != nullptr && OwnText(*target.Live, FEncoding) != target.State->Own) {
             const std::unique_ptr<TForm> read = ReadState(*target.State);
             CopyProperties(ReadObject(*read, *target.State), *target.Live);
         }
@@ -757,13 +790,15 @@ void TDesigner::RefuseStale(const std::vector<std::string>& Names) const {
 // --- The changes -------------------------------------------------------------------------------
 
 TChange TDesigner::Create(const std::string& ClassName, const std::string& ParentName,
-                          int32_t Left, int32_t Top) {
+                          int32_t Left, int32_t Top,
+                          const TLanded& Landed) {
     const wb::TPaletteEntry* entry = FindPaletteEntry(ClassName);
     const wb::TPublishedClass* componentClass = entry == nullptr ? nullptr : entry->ComponentClass;
     if (componentClass == nullptr || componentClass->Factory() == nullptr)
         throw Exception("'" + ClassName + "' is not on the palette");
     TWinControl& container = FindContainer(*FForm, ParentName);
-    TEdit edit;
+    const bool firstPage = FirstPage() == nullptr;
+    TEdit edit(FEncoding);
     edit.Structural = true;
     return Apply(edit, [&](TEdit& e) {
         std::unique_ptr<TComponent> component(componentClass->Factory()(nullptr));
@@ -771,9 +806,26 @@ TChange TDesigner::Create(const std::string& ClassName, const std::string& Paren
         TComponent* made = component.release();
         e.Created.push_back(made);
         made->SetName(NewName(*FForm, componentClass->Name()));
+        // A form's first page declares UTF-8: the designer's new forms hold any character.
+        if (auto* page = dynamic_cast<wb::TWbPage*>(made); page != nullptr && firstPage)
+            page->SetCharset("UTF-8");
         if (auto* control = dynamic_cast<TControl*>(made)) {
             control->SetParent(&container);
             control->SetBounds(Left, Top, control->Width(), control->Height());
+            if (Landed) {
+                // A box that grows moves the neighbours it covers, and grows the containers
+                // that no longer hold it, which move theirs, up to the page.
+                const auto noteAround = [&] {
+                    for (TWinControl* at = &container; at != nullptr && at != FForm.get();
+                         at = at->Parent()) {
+                        e.Note(*FForm, *at);
+                        for (TControl* child : at->ControlList())
+                            if (child != control) e.Note(*FForm, *child);
+                        if (dynamic_cast<wb::TWbPage*>(at) != nullptr) break;
+                    }
+                };
+                Landed(*control, noteAround);
+            }
         } else {
             const auto [x, y] = OriginOnForm(*FForm, container);
             made->SetDesignLeft(wb::WrapAdd(x, Left));
@@ -790,7 +842,7 @@ TChange TDesigner::SetBounds(const std::string& Name, int32_t Left, int32_t Top,
 }
 
 TChange TDesigner::SetBounds(const std::vector<TBounds>& Bounds) {
-    TEdit edit;
+    TEdit edit(FEncoding);
     std::vector<std::string> names;
     bool sized = false;
     for (const TBounds& bounds : Bounds) {
@@ -812,7 +864,7 @@ TChange TDesigner::SetBounds(const std::vector<TBounds>& Bounds) {
 
 TChange TDesigner::Nudge(const std::vector<std::string>& Names, int32_t Dx, int32_t Dy,
                          int32_t Dw, int32_t Dh) {
-    TEdit edit;
+    TEdit edit(FEncoding);
     std::vector<std::string> names;
     std::vector<TRect> targets;
     for (const std::string& name : Names) {
@@ -843,7 +895,7 @@ TChange TDesigner::Reparent(const std::string& Name, const std::string& ParentNa
     TWinControl& container = FindContainer(*FForm, ParentName);
     for (const TControl* at = &container; at != nullptr; at = at->Parent())
         if (at == control) throw Exception(control->Name() + " cannot be put inside itself");
-    TEdit edit;
+    TEdit edit(FEncoding);
     edit.Structural = true;
     edit.Note(*FForm, *control);
     edit.Component = control->Name();
@@ -858,7 +910,7 @@ TChange TDesigner::Reorder(const std::string& Name, TOrder Where) {
     TComponent& component = FindDesigned(*FForm, Name);
     const TComponent* holder = HolderOf(*FForm, component);
     if (holder == nullptr) throw Exception("the form has no place among other components");
-    TEdit edit;
+    TEdit edit(FEncoding);
     edit.Structural = true;
     edit.Note(*FForm, component);
     const int32_t now = edit.Noted.front().State.Position;
@@ -895,7 +947,7 @@ TChange TDesigner::SetProperty(const std::vector<std::string>& Names, const std:
                                const TPropertyValue& Value) {
     const bool renaming = wb::SameText(Path, "Name");
     if (renaming && Names.size() != 1) throw Exception("Name: one component at a time");
-    TEdit edit;
+    TEdit edit(FEncoding);
     edit.Structural = renaming;
     std::vector<std::string> names;
     for (const std::string& name : Names) {
@@ -953,7 +1005,7 @@ TChange TDesigner::Delete(const std::vector<std::string>& Names) {
     });
     std::vector<TComponent*> noted;
     for (TComponent* component : named) CollectAll(*component, noted);
-    TEdit edit;
+    TEdit edit(FEncoding);
     edit.Structural = true;
     for (TComponent* each : noted) edit.Note(*FForm, *each);
     const std::vector<TComponent*> doomed(noted.rbegin(), noted.rend());
@@ -978,7 +1030,7 @@ std::string TDesigner::Copy(const std::vector<std::string>& Names) const {
             for (const TControl* at = control->Parent(); at != nullptr && !inside; at = at->Parent())
                 inside = std::find(named.begin(), named.end(), at) != named.end();
         if (!inside && text.find("object " + component->Name() + ":") == std::string::npos)
-            text += BlockText(*component);
+            text += BlockText(*component, FEncoding);
     }
     return text;
 }
@@ -986,9 +1038,9 @@ std::string TDesigner::Copy(const std::vector<std::string>& Names) const {
 namespace {
 
 // The pasted text as objects on a form of their own; a fault is told in the text's own lines.
-std::unique_ptr<TForm> ReadPasted(const std::string& text) {
+std::unique_ptr<TForm> ReadPasted(const std::string& text, wb::TFormTextEncoding encoding) {
     try {
-        return ReadBlocks(text);
+        return ReadBlocks(text, encoding);
     } catch (const wb::EFormFileError& e) {
         if (e.Line() == 0) throw Exception("the pasted text is not a form file's objects: " + e.Reason());
         throw Exception("the pasted text is not a form file's objects: line " +
@@ -1018,8 +1070,8 @@ TChange TDesigner::Paste(const std::string& Fragment, const std::string& ParentN
     const std::string renamed = RenameFragment(
         fragment, Dx, Dy, [&](const std::string& name) { return NameTaken(*FForm, name); },
         KeepNames, created);
-    const std::unique_ptr<TForm> pasted = ReadPasted(renamed);
-    TEdit edit;
+    const std::unique_ptr<TForm> pasted = ReadPasted(renamed, FEncoding);
+    TEdit edit(FEncoding);
     edit.Structural = true;
     edit.Label = "Paste " + NameList(created);
     edit.Component = created.empty() ? std::string() : created.front();
@@ -1052,7 +1104,7 @@ TChange TDesigner::Change(const std::function<std::string(TForm& Form)>& Edit,
                           const std::string& Label, bool Amend) {
     std::vector<TComponent*> all;
     CollectAll(*FForm, all);
-    TEdit edit;
+    TEdit edit(FEncoding);
     edit.Structural = true;
     edit.Label = Label;
     for (TComponent* each : all) edit.Note(*FForm, *each);
@@ -1092,7 +1144,7 @@ void TDesigner::RefuseConflict(const TStep& Step, bool Back) const {
         const TComponent* live = FForm->FindComponent(from->Name);
         if (live == nullptr && from->Parent.empty()) live = FForm.get();
         const TComponent* holder = live == nullptr ? nullptr : HolderOf(*FForm, *live);
-        if (live == nullptr || OwnText(*live) != from->Own ||
+        if (live == nullptr || OwnText(*live, FEncoding) != from->Own ||
             (holder == nullptr ? std::string() : holder->Name()) != from->Parent)
             changed.push_back(from->Name);
     }
@@ -1115,7 +1167,7 @@ TChange TDesigner::Step(bool Back) {
     if (step->TextBefore) {
         result = ReplaceWhole(Back ? *step->TextBefore : *step->TextAfter, std::string());
     } else {
-        TEdit edit;
+        TEdit edit(FEncoding);
         edit.Structural = true;
         edit.NewStep = false;
         result = Apply(edit, [&](TEdit& e) { PutStates(e, step->Objects, Back); });
@@ -1145,8 +1197,9 @@ TChange TDesigner::ReplaceWhole(std::string Text, const std::string& Label) {
         names.insert(names.end(), diff.Removed.begin(), diff.Removed.end());
         RefuseStale(names);
     }
+    FEncoding = wb::FormEncoding(*fresh);
     auto printer = std::make_unique<TFingerprint>();
-    FPrint = printer->Of(*fresh);
+    FPrint = printer->Of(*fresh, FEncoding);
     FPrinter = std::move(printer);
     FForm = std::move(fresh);
     std::vector<std::string> changed = diff.Changed;

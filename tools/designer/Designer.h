@@ -14,6 +14,8 @@
 #include "designer/FormText.h"
 #include "designer/History.h"
 #include "designer/PropertyEdit.h"
+#include "designer/TextCoding.h"
+#include "wbforms/formfile/FormReader.h"
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/Forms.h"
 
@@ -105,6 +107,12 @@ public:
     wb::TForm& Form() const { return *FForm; }
     // The form in canonical form-file text, as Save writes it: written now, from the whole form.
     std::string Text() const;
+    // How the page's UTF-8 meets the form's texts: UTF-8 when a page of the form declares
+    // Charset = 'UTF-8' (the form file is then UTF-8 too), else Latin-1.
+    TTextCoding Coding() const { return TTextCoding(FEncoding == wb::TFormTextEncoding::Utf8); }
+    // What reading the form file said of it (text that looks like UTF-8 on a page that does
+    // not declare it), as the commands say it; empty when nothing.
+    const std::string& Warning() const { return FWarning; }
     // Whether the form file exists: the form was opened from it or saved to it.
     bool Exists() const { return FSaved; }
     // Whether the form differs from what was opened or last saved. A file that was not in
@@ -147,8 +155,13 @@ public:
     // (the form's name for the form) at Left, Top in the container; a non-visual component
     // lands on the form at the same spot. The component is named after its class (TWbText:
     // WbText1, WbText2, ...).
+    // Landed, when given, may change the new component once it lies in its place (a fit for
+    // the browsers), as part of the same step; before it moves any other component it calls
+    // NoteAround, which makes the neighbours, the containers up to the page and theirs part of
+    // the step (a cost that follows their number, so only a fit that grows a box pays it).
+    using TLanded = std::function<void(wb::TControl& Made, const std::function<void()>& NoteAround)>;
     TChange Create(const std::string& ClassName, const std::string& ParentName, int32_t Left,
-                   int32_t Top);
+                   int32_t Top, const TLanded& Landed = {});
     // Moves and sizes a component through its SetBounds (a non-visual component: its place).
     TChange SetBounds(const std::string& Name, int32_t Left, int32_t Top, int32_t Width,
                       int32_t Height);
@@ -244,6 +257,7 @@ private:
     template <class Body>
     TChange Apply(TEdit& Edit, const Body& body, bool Amend = false);
     TChange Commit(TEdit& Edit, TChange Result, bool Amend);
+    wb::TFormTextEncoding EncodingAfter(const TEdit& Edit) const;
     void PutStates(TEdit& Edit, const std::vector<TObjectStep>& Objects, bool Back);
     void PutTargets(TEdit& Edit, std::vector<TTarget>& Targets);
     void Rename(std::vector<TTarget*>& Renamed);
@@ -261,6 +275,8 @@ private:
 
     std::string FFileName;
     std::unique_ptr<wb::TForm> FForm;
+    wb::TFormTextEncoding FEncoding = wb::TFormTextEncoding::Latin1;
+    std::string FWarning;
     // The fingerprint of the form now, and of the form as opened or last saved.
     std::unique_ptr<TFingerprint> FPrinter;
     uint64_t FPrint = 0;

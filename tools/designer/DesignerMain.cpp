@@ -85,6 +85,7 @@ int Run(const wbforms_designer::TDesignArguments& parsed) {
         // What reading the form took and no longer needs goes back to the system.
         malloc_trim(0);
         wbforms_designer::TDesignApi api(designer, wbforms_designer::PaintPreviewPng);
+        api.MeasureForDrops();
         wbforms_designer::TDesignServer server(api, designer.FileName());
         if (parsed.PortGiven)
             server.Bind(parsed.Port);

@@ -16,18 +16,9 @@ using wb::TPublishedClass;
 
 namespace {
 
-// A form's text encoding is its own (a page declaring UTF-8 makes it UTF-8): the objects of one
-// form are written in it.
-wb::TFormTextEncoding EncodingOf(const TComponent& component) {
-    const TComponent* root = &component;
-    while (root->Owner() != nullptr && dynamic_cast<const wb::TForm*>(root) == nullptr)
-        root = root->Owner();
-    const auto* form = dynamic_cast<const wb::TForm*>(root);
-    return form != nullptr ? wb::FormEncoding(*form) : wb::TFormTextEncoding::Latin1;
-}
-
-void WriteBlock(std::string& text, const TComponent& component, wb::TFormTextEncoding encoding,
-                int depth) {
+// Each object's head as the form writer writes it, indented to the object's depth.
+void WriteBlock(std::string& text, const TComponent& component, int depth,
+                wb::TFormTextEncoding encoding) {
     const std::string head = wb::WriteObjectHead(component, encoding);
     for (size_t at = 0; at < head.size();) {
         const size_t end = head.find('\n', at) + 1;
@@ -36,7 +27,7 @@ void WriteBlock(std::string& text, const TComponent& component, wb::TFormTextEnc
         at = end;
     }
     for (const TComponent* child : TextChildren(component))
-        WriteBlock(text, *child, encoding, depth + 1);
+        WriteBlock(text, *child, depth + 1, encoding);
     text.append(static_cast<size_t>(2 * depth), ' ');
     text += "end\n";
 }
@@ -66,13 +57,13 @@ void CopyProperty(const TPersistent& from, TPersistent& to, const TPropertyInfo&
 
 }  // namespace
 
-std::string OwnText(const TComponent& Component) {
-    return wb::WriteObjectHead(Component, EncodingOf(Component));
+std::string OwnText(const TComponent& Component, wb::TFormTextEncoding Encoding) {
+    return wb::WriteObjectHead(Component, Encoding);
 }
 
-std::string BlockText(const TComponent& Component) {
+std::string BlockText(const TComponent& Component, wb::TFormTextEncoding Encoding) {
     std::string text;
-    WriteBlock(text, Component, EncodingOf(Component), 0);
+    WriteBlock(text, Component, 0, Encoding);
     return text;
 }
 
@@ -96,8 +87,10 @@ std::vector<TComponent*> TextChildren(const TComponent& Component) {
 
 // The blocks go inside a form of their own, after its first line: the reader's places are one
 // line off, which the message puts right.
-std::unique_ptr<wb::TForm> ReadBlocks(std::string_view Blocks) {
-    std::string text = "object WbPieces: TForm\n";
+std::unique_ptr<wb::TForm> ReadBlocks(std::string_view Blocks, wb::TFormTextEncoding Encoding) {
+    // A byte-order mark makes the reader take the strings as UTF-8: #233 is é then.
+    std::string text = Encoding == wb::TFormTextEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
+    text += "object WbPieces: TForm\n";
     text.reserve(text.size() + Blocks.size() + 8);
     text += Blocks;
     if (!text.ends_with('\n')) text += '\n';

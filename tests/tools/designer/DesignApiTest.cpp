@@ -10,16 +10,25 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
+#include "wbforms/formfile/FormReader.h"
+#include "wbforms/formfile/FormWriter.h"
 #include "wbforms/host/Exception.h"
 
 namespace wbforms_designer {
 namespace {
 
 using nlohmann::json;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "wbforms_designapi_" + std::to_string(getpid()) + "_" + name;
@@ -278,6 +287,7 @@ TEST_F(DesignApiTest, EachPageTakesBackItsOwnSteps) {
 
 TEST_F(DesignApiTest, TextsAreLatin1InTheFormAndUtf8OnTheWire) {
     DropPagePanelText();
+    PostOk("/api/property", {{"name", "WbPage1"}, {"property", "Charset"}, {"value", ""}});
     PostOk("/api/property",
            {{"name", "WbText1"}, {"property", "Text"}, {"value", {"It\u00b4s me", "caf\u00e9"}}});
     EXPECT_NE(FDesigner.Text().find("'It'#180's me'"), std::string::npos);
@@ -310,6 +320,91 @@ TEST_F(DesignApiTest, TextsAreLatin1InTheFormAndUtf8OnTheWire) {
     EXPECT_EQ(html.ContentType, "text/html; charset=iso-8859-1");
     EXPECT_EQ(html.Body, FDesigner.FirstPage()->put());
     EXPECT_NE(html.Body.find("It\xB4s me"), std::string::npos);
+}
+
+// A page that declares UTF-8 makes the form's texts UTF-8: they go to the page and come back
+// byte for byte, and the file keeps every byte that no change touched.
+TEST_F(DesignApiTest, AUtf8FormKeepsItsTextsByteForByte) {
+    const std::string words = "\u0141ukasz \u6771\u4eac \u20ac \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac";
+    const std::string file = "object Form1: TForm\n"
+                             "  Left = 0\n"
+                             "  Top = 0\n"
+                             "  Width = 640\n"
+                             "  Height = 480\n"
+                             "  object WbPage1: TWbPage\n"
+                             "    Left = 8\n"
+                             "    Top = 8\n"
+                             "    Width = 400\n"
+                             "    Height = 300\n"
+                             "    PageTitle = '" + words + "'\n"
+                             "    Charset = 'UTF-8'\n"
+                             "    object Greeting: TWbText\n"
+                             "      Left = 10\n"
+                             "      Top = 10\n"
+                             "      Width = 200\n"
+                             "      Height = 20\n"
+                             "      Text.Strings = (\n"
+                             "        '" + words + "'#9'tab')\n"
+                             "    end\n"
+                             "  end\n"
+                             "end\n";
+    // As the designer saved it: every property written.
+    const std::string saved = wb::WriteForm(*wb::ReadForm(file, FPath, {.IgnoreEvents = true}));
+    std::ofstream(FPath, std::ios::binary) << saved;
+    TDesigner designer(FPath);
+    TDesignApi api(designer, {});
+    EXPECT_EQ(Property(json::parse(api.Handle("GET", "/api/components?names=Greeting", "").Body)
+                           ["components"][0]["properties"], "Text")["value"],
+              json({words + "\ttab"}));
+    EXPECT_EQ(json::parse(api.Handle("GET", "/api/form", "").Body)["state"]["utf8"], true);
+
+    test::PostOk(api, "/api/save", json::object());
+    EXPECT_EQ(Slurp(FPath), saved) << "saved unchanged";
+
+    const std::string typed = "\u6771\u4eac \u20ac5";
+    test::PostOk(api, "/api/property", {{"name", "WbPage1"}, {"property", "PageTitle"}, {"value", typed}});
+    const json copied = test::PostOk(api, "/api/copy", {{"names", {"Greeting"}}});
+    EXPECT_NE(copied["text"].get<std::string>().find(words), std::string::npos);
+    test::PostOk(api, "/api/save", json::object());
+    std::string expected = saved;
+    expected.replace(expected.find(words), words.size(), typed);
+    EXPECT_EQ(Slurp(FPath), expected) << "the typed title is UTF-8, the rest as it was";
+
+    const THttpResponse html = api.Handle("GET", "/api/html", "");
+    EXPECT_EQ(html.ContentType, "text/html; charset=utf-8");
+    EXPECT_NE(html.Body.find(typed), std::string::npos);
+
+    // A copy from a Latin-1 form writes its letters as character codes: pasted here, they are
+    // the same letters in UTF-8.
+    test::PostOk(api, "/api/paste",
+                 {{"text", "object Cup: TWbText\n  Left = 10\n  Top = 40\n  Width = 100\n  Height = 20\n"
+                           "  Text.Strings = (\n    'Caf'#233)\nend\n"},
+                  {"parent", "WbPage1"}});
+    EXPECT_NE(designer.Text().find("'Caf\u00e9'"), std::string::npos);
+}
+
+// A new form is UTF-8 from its first page on; a Latin-1 form whose text looks like UTF-8 says
+// what the commands say of it.
+TEST_F(DesignApiTest, NewFormsAreUtf8AndLookalikesAreTold) {
+    DropPagePanelText();
+    EXPECT_EQ(Property(Component("WbPage1")["properties"], "Charset")["value"], "UTF-8");
+    PostOk("/api/property", {{"name", "WbText1"}, {"property", "Text"}, {"value", {"\u0141\u00f3d\u017a"}}});
+    EXPECT_EQ(Form()["state"]["warning"], "");
+    PostOk("/api/save", json::object());
+    EXPECT_NE(Slurp(FPath).find("'\u0141\u00f3d\u017a'"), std::string::npos);
+
+    std::string text = Slurp(FPath);
+    text.erase(text.find("    Charset = 'UTF-8'\n"), 22);
+    std::ofstream(FPath, std::ios::binary | std::ios::trunc) << text;
+    TDesigner latin1(FPath);
+    TDesignApi api(latin1, {});
+    const json state = json::parse(api.Handle("GET", "/api/form", "").Body)["state"];
+    EXPECT_EQ(state["utf8"], false);
+    EXPECT_NE(state["warning"].get<std::string>().find(
+                  "text looks like UTF-8, which a page without Charset shows as other letters; "
+                  "set Charset = 'UTF-8' on the page"),
+              std::string::npos)
+        << state;
 }
 
 TEST_F(DesignApiTest, BadRequests) {

@@ -224,6 +224,7 @@ TEST_F(DesignerTest, ARefusedChangeLeavesTheForm) {
 
 TEST_F(DesignerTest, SetsEveryKindOfProperty) {
     TDesigner& designer = Dropped();
+    designer.SetProperty("WbPage1", "Charset", std::string());
     designer.SetProperty("WbText1", "Align", std::string("tacenter"));
     designer.SetProperty("WbText1", "Font.Bold", true);
     designer.SetProperty("WbText1", "Font.Color", std::string("#FF8000"));
@@ -777,31 +778,51 @@ TEST_F(OrderFormTest, FollowsTheFileOnDiskAndDesignsOtherFiles) {
 }
 
 // What one object's text says is what the whole form's writer says of it, and reading it gives
-// an object that says the same.
+// an object that says the same: in a Latin-1 form, and once the page declares UTF-8 (its text is
+// then written as UTF-8, and read back so).
 TEST_F(OrderFormTest, AnObjectsTextIsItsPartOfTheFormsText) {
-    TDesigner& designer = Order();
-    designer.SetProperty("Title", "Text", std::vector<std::string>{"It\xB4s", "'quoted'"});
-    designer.SetProperty("Title", "OnBeforePut", std::string("TitleBeforePut"));
-    const std::string text = designer.Text();
-    std::string blocks;
-    for (const wb::TComponent* child : TextChildren(designer.Form())) blocks += BlockText(*child);
-    std::string indented;
-    for (size_t at = 0; at < blocks.size();) {
-        const size_t end = blocks.find('\n', at);
-        indented += "  " + blocks.substr(at, end - at + 1);
-        at = end + 1;
-    }
-    EXPECT_EQ(OwnText(designer.Form()) + indented + "end\n", text);
-    for (const char* name : {"Title", "Colours", "Logo", "Send"}) {
-        SCOPED_TRACE(name);
-        const wb::TComponent& component = FindDesigned(designer.Form(), name);
-        const std::unique_ptr<wb::TForm> read = ReadBlocks(OwnText(component) + "end\n");
-        ASSERT_EQ(read->ComponentCount(), 1);
-        EXPECT_EQ(OwnText(*read->Components(0)), OwnText(component));
-        auto copy = std::unique_ptr<wb::TComponent>(wb::PublishedClassOf(component)->Factory()(nullptr));
-        copy->SetName(name);
-        CopyProperties(component, *copy);
-        EXPECT_EQ(OwnText(*copy), OwnText(component));
+    struct Case {
+        const char* charset;
+        std::string title;
+    };
+    for (const Case& c : {Case{"", "It\xB4s"}, Case{"UTF-8", "\xC5\x81ukasz \xE2\x82\xAC"}}) {
+        SCOPED_TRACE(c.charset);
+        TDesigner& designer = Order();
+        // Caf'#233' is no UTF-8: the page could not declare UTF-8 over it.
+        designer.SetProperty("TotalText", "Text", std::vector<std::string>{"Cups"});
+        designer.SetProperty("OrderPage", "Charset", std::string(c.charset));
+        designer.SetProperty("Title", "Text", std::vector<std::string>{c.title, "'quoted'"});
+        designer.SetProperty("OrderPage", "PageTitle", c.title);
+        designer.SetProperty("Title", "OnBeforePut", std::string("TitleBeforePut"));
+        const wb::TFormTextEncoding encoding = wb::FormEncoding(designer.Form());
+        EXPECT_EQ(designer.Coding().Utf8(), encoding == wb::TFormTextEncoding::Utf8);
+        const std::string text = designer.Text();
+        std::string blocks;
+        for (const wb::TComponent* child : TextChildren(designer.Form()))
+            blocks += BlockText(*child, encoding);
+        std::string indented;
+        for (size_t at = 0; at < blocks.size();) {
+            const size_t end = blocks.find('\n', at);
+            indented += "  " + blocks.substr(at, end - at + 1);
+            at = end + 1;
+        }
+        EXPECT_EQ(OwnText(designer.Form(), encoding) + indented + "end\n", text);
+        for (const char* name : {"OrderPage", "Title", "Colours", "Logo", "Send"}) {
+            SCOPED_TRACE(name);
+            const wb::TComponent& component = FindDesigned(designer.Form(), name);
+            const std::unique_ptr<wb::TForm> read = ReadBlocks(OwnText(component, encoding) + "end\n");
+            ASSERT_EQ(read->ComponentCount(), 1);
+            EXPECT_EQ(OwnText(*read->Components(0), encoding), OwnText(component, encoding));
+            auto copy =
+                std::unique_ptr<wb::TComponent>(wb::PublishedClassOf(component)->Factory()(nullptr));
+            copy->SetName(name);
+            CopyProperties(component, *copy);
+            EXPECT_EQ(OwnText(*copy, encoding), OwnText(component, encoding));
+        }
+        // Undo takes the page back to Latin-1 and its texts with it.
+        while (designer.CanUndo()) designer.Undo();
+        EXPECT_FALSE(designer.Modified());
+        EXPECT_FALSE(designer.Coding().Utf8());
     }
 }
 

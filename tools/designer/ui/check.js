@@ -8,6 +8,7 @@
 import { api, send, pending } from './connection.js';
 import { select } from './selection.js';
 import { placeFrame } from './surface.js';
+import { departsInEngines, enginesChanged, fitInEngines, showEngineMarks, startEngines } from './engines.js';
 
 const $ = (selector) => document.querySelector(selector);
 
@@ -36,6 +37,7 @@ function collapsed() {
 
 // The browser's box: what shows of the component, or its cell when nothing shows in it.
 export function showMarks() {
+  showEngineMarks();
   const layer = $('#browser-layer');
   layer.replaceChildren();
   if (!judged) return;
@@ -89,7 +91,7 @@ function showList() {
   const list = $('#departures-list');
   list.replaceChildren();
   const count = judged ? judged.departures.length : 0;
-  $('#fit-all').disabled = count === 0 || fitting !== null;
+  $('#fit-all').disabled = (count === 0 && !departsInEngines()) || fitting !== null;
   $('#departures').dataset.count = String(count);
   $('#departures').dataset.version = judged ? String(judged.version) : '';
   showSummary();
@@ -155,6 +157,7 @@ function measuringFrame() {
 // new one is measured, once the user pauses.
 export function changed(version) {
   if (Number.isInteger(version)) shownVersion = version;
+  enginesChanged(version);
   $('#browser-layer').classList.add('stale');
   showSummary();
   whenPaused();
@@ -274,6 +277,8 @@ export function start(address) {
     handOver(data.version, data.wbformsMeasure);
     if (live && !collapsed()) measured(data.version, data.wbformsMeasure);
   });
-  $('#fit-all').addEventListener('click', () => fitAll());
+  // After a check in every engine that found departures, Fit all fits for all those engines.
+  $('#fit-all').addEventListener('click', () => (departsInEngines() ? fitInEngines() : fitAll()));
+  startEngines();
   showList();
 }

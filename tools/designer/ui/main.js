@@ -30,8 +30,11 @@ function showState() {
 }
 
 // The places of the components; the inspector asks for the properties of what it shows.
+// What reading the file said of it (text that looks like UTF-8 on a page that does not declare
+// it) stands on the message line, as the commands say it on standard error.
 async function reloadForm() {
   load(await api('/api/form?places=1'));
+  if (form.state.warning) say(`Warning: ${form.state.warning}`);
 }
 
 function onSettled(changes) {
