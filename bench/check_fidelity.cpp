@@ -212,8 +212,9 @@ void TimeCheck(FormMaker& maker, const std::vector<std::string>& names) {
     auto& page = *file.FindFirst<wb::TWbPage>();
     const auto time = [&](const std::vector<std::string>& engines) {
         const auto start = Clock::now();
-        const auto opened = Open(engines);
+        auto opened = Open(engines);
         wbcheck::MeasureInEngines(page, Pointers(opened));
+        wbcheck::CloseEngines(opened);  // side by side, as the command ends them
         return Seconds(start);
     };
     std::vector<double> ratios, alone, all;
