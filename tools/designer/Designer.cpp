@@ -1218,7 +1218,8 @@ TChange TDesigner::ReplaceWhole(std::string Text, const std::string& Label) {
 
 // --- Files -----------------------------------------------------------------------------------
 
-void TDesigner::Save(bool Overwrite) {
+// The form's text, read back first: a text that would not load again is never written.
+std::string TDesigner::TextToSave() const {
     const std::string text = Text();
     try {
         Read(text);
@@ -1226,6 +1227,11 @@ void TDesigner::Save(bool Overwrite) {
         throw Exception("the form is not saved: its text does not read back as a form: " +
                         e.Message());
     }
+    return text;
+}
+
+void TDesigner::Save(bool Overwrite) {
+    const std::string text = TextToSave();
     if (!Overwrite && ReadIfThere(FFileName) != FDiskText)
         throw EChangedOnDisk(FFileName + " changed on disk since the designer " +
                              (FSaved ? "opened or saved it" : "started") +
@@ -1244,13 +1250,7 @@ void TDesigner::SaveAs(const std::string& FileName, bool Overwrite) {
     CheckWritableDirectory(FileName);
     if (!Overwrite && FileExists(FileName))
         throw EChangedOnDisk(FileName + " exists: saving as it replaces that file");
-    const std::string text = Text();
-    try {
-        Read(text);
-    } catch (const Exception& e) {
-        throw Exception("the form is not saved: its text does not read back as a form: " +
-                        e.Message());
-    }
+    const std::string text = TextToSave();
     wb::ReplaceFile(FileName, text);
     FFileName = FileName;
     FSavedPrint = FPrint;

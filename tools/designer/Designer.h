@@ -271,6 +271,7 @@ private:
     void Logged(std::vector<std::string> Names);
     void Load(const std::string& FileName);
     std::unique_ptr<wb::TForm> Read(const std::string& Text) const;
+    std::string TextToSave() const;
     void FindRecoveries();
 
     std::string FFileName;
