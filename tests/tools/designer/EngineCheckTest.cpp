@@ -159,24 +159,30 @@ TEST_F(EngineCheckTest, TheDesignerAnswersMeanwhileAndTakesTheFitAsOneStep) {
     if (wbcheck::FindOnPath("chromium").empty()) GTEST_SKIP() << "chromium is not installed";
     TDesigner designer(FPath);
     TDesignApi api(designer, {}, ChromiumOnly());
+    // The check and its fit as the page asks for them, waited for; what ended otherwise shows.
     const auto fitted = [&] {
         test::PostOk(api, "/api/engines", {{"fit", true}});
-        for (int i = 0; i < 3000 && json::parse(api.Handle("GET", "/api/engines", "").Body)["state"] ==
-                                        "running";
-             ++i)
+        json report;
+        for (int i = 0; i < 3000; ++i) {
+            report = json::parse(api.Handle("GET", "/api/engines", "").Body);
+            if (report["state"] != "running") break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return report["state"] == "done" ? ::testing::AssertionSuccess()
+                                          : ::testing::AssertionFailure() << report.dump();
     };
-    fitted();
+    ASSERT_TRUE(fitted());
     test::PostOk(api, "/api/bounds",
                  {{"name", "Field"}, {"left", 21}, {"top", 30}, {"width", 200}, {"height", 25}});
     const THttpResponse stale = test::Post(api, "/api/engines/apply", json::object());
     EXPECT_EQ(stale.Status, 409);
     EXPECT_EQ(json::parse(stale.Body)["stale"], true);
 
-    fitted();
+    ASSERT_TRUE(fitted());
     const json answer = test::PostOk(api, "/api/engines/apply", json::object());
-    EXPECT_EQ(answer["agrees"], true);
-    EXPECT_EQ(answer["state"]["undo"], "Fit all in every engine");
+    EXPECT_EQ(answer.value("agrees", false), true) << answer;
+    ASSERT_TRUE(answer.contains("state")) << answer;
+    EXPECT_EQ(answer["state"].value("undo", ""), "Fit all in every engine");
     EXPECT_NE(designer.Text().find("Size = 21"), std::string::npos);
     test::PostOk(api, "/api/undo", json::object());
     EXPECT_NE(designer.Text().find("Size = 25"), std::string::npos);
