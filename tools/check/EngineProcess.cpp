@@ -11,7 +11,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "check/Interrupts.h"
 #include "wbforms/host/Exception.h"
@@ -20,18 +23,42 @@ namespace wbcheck {
 
 namespace {
 
-[[noreturn]] void StartChild(const TEngineCommand& command, int log, int out) {
+// What the child needs, made before the fork: between fork and exec a child of a process with
+// threads may only make async-signal-safe calls (no allocation, no setenv), since another
+// thread may have held the allocator's or the environment's lock when the process forked.
+struct TChildArguments {
+    std::vector<std::string> Environment;
+    std::vector<char*> Argv;
+    std::vector<char*> Envp;
+};
+
+TChildArguments ChildArguments(const TEngineCommand& command) {
+    TChildArguments child;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& given : command.Environment) replaced = replaced || given.first == name;
+        if (!replaced) child.Environment.emplace_back(entry);
+    }
+    for (const auto& [name, value] : command.Environment) child.Environment.push_back(name + "=" + value);
+    for (auto& variable : child.Environment) child.Envp.push_back(variable.data());
+    child.Envp.push_back(nullptr);
+    for (const auto& argument : command.Arguments)
+        child.Argv.push_back(const_cast<char*>(argument.c_str()));
+    child.Argv.push_back(nullptr);
+    return child;
+}
+
+[[noreturn]] void StartChild(const TEngineCommand& command, const TChildArguments& child, int log,
+                             int out) {
     ::setpgid(0, 0);
-    for (const auto& [name, value] : command.Environment) ::setenv(name.c_str(), value.c_str(), 1);
     if (command.PassedDescriptor >= 0) ::fcntl(command.PassedDescriptor, F_SETFD, 0);
     const int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);
     ::dup2(out >= 0 ? out : log, STDOUT_FILENO);
     ::dup2(log, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const auto& argument : command.Arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::execve(child.Argv[0], child.Argv.data(), child.Envp.data());
     ::_exit(127);
 }
 
@@ -47,8 +74,9 @@ TEngineProcess::TEngineProcess(const TEngineCommand& Command, const std::string&
         if (log >= 0) ::close(log);
         throw wb::Exception("cannot start " + Command.Arguments[0] + ": " + std::strerror(error));
     }
+    const TChildArguments child = ChildArguments(Command);
     FPid = ::fork();
-    if (FPid == 0) StartChild(Command, log, out[1]);
+    if (FPid == 0) StartChild(Command, child, log, out[1]);
     const int error = errno;
     ::close(log);
     if (out[1] >= 0) ::close(out[1]);
