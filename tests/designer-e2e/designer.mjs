@@ -1,9 +1,13 @@
 // What the designer's browser tests and its screenshots share: starting `wbforms design` on a
 // free port, and Debian's chromium as they drive it.
 import { spawn } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 // The address `wbforms design` prints: http://127.0.0.1:PORT/?token=TOKEN.
@@ -118,4 +122,19 @@ export async function until(page, check, arg = null, timeout = 10000) {
     if (Date.now() > end) throw new Error(`not so after ${timeout} ms: ${check.toString().slice(0, 120)}`);
     await new Promise((resolve) => { setTimeout(resolve, 50); });
   }
+}
+
+// A copy of the example order form in the designer, opened in chromium by open() (a file's
+// `before`) and torn down after the file's tests.
+export function orderFormSession(wbforms, label) {
+  const session = { work: mkdtempSync(path.join(tmpdir(), `wbforms-designer-${label}-`)) };
+  session.open = async () => {
+    session.designer = await startDesigner(wbforms, writeOrderForm(wbforms, session.work));
+    session.context = await launchChromium(path.join(session.work, 'profile'),
+      { width: 1600, height: 1000 });
+    session.page = await openDesigner(session.context, session.designer.address);
+    return session;
+  };
+  after(() => tearDown(session.context, session.designer && session.designer.server, session.work));
+  return session;
 }

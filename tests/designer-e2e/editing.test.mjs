@@ -3,31 +3,22 @@
 // among its children, a group moves as one on the form's grid, the inspector edits several
 // components at once, sizes the surface cannot show and texts beyond Latin-1 are refused with
 // a way out, and a dropped component is fitted for the browser.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 import {
-  componentOf, formOf, launchChromium, openDesigner, propertyOf, settled, startDesigner, tearDown,
-  until, writeOrderForm,
+  componentOf, formOf, orderFormSession, propertyOf, settled, until,
 } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
 
-const work = mkdtempSync(path.join(tmpdir(), 'wbforms-designer-editing-'));
 let designer;
 let context;
 let page;
-
-before(async () => {
-  designer = await startDesigner(wbforms, writeOrderForm(wbforms, work));
-  context = await launchChromium(path.join(work, 'profile'), { width: 1600, height: 1000 });
-  page = await openDesigner(context, designer.address);
-});
-
-after(() => tearDown(context, designer && designer.server, work));
+const session = orderFormSession(wbforms, 'editing');
+before(async () => ({ designer, context, page } = await session.open()));
 
 async function selectInTree(names) {
   await page.click(`[data-tree="${names[0]}"]`);

@@ -3,31 +3,21 @@
 // page view narrows with the window and is shown again only once the user pauses, the list of
 // departures says when it describes an older page, the tree never scrolls sideways, the
 // right-click menu acts on the selection, and a refused paste names what and where.
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
+import { existsSync } from 'node:fs';
 import {
-  componentOf, formOf, launchChromium, openDesigner, settled, startDesigner, tearDown, until,
-  writeOrderForm,
+  componentOf, formOf, orderFormSession, settled, until,
 } from './designer.mjs';
 
 const wbforms = process.env.WBFORMS;
 assert.ok(wbforms && existsSync(wbforms), 'WBFORMS names the built wbforms command');
 
-const work = mkdtempSync(path.join(tmpdir(), 'wbforms-designer-look-'));
 let designer;
 let context;
 let page;
-
-before(async () => {
-  designer = await startDesigner(wbforms, writeOrderForm(wbforms, work));
-  context = await launchChromium(path.join(work, 'profile'), { width: 1600, height: 1000 });
-  page = await openDesigner(context, designer.address);
-});
-
-after(() => tearDown(context, designer && designer.server, work));
+const session = orderFormSession(wbforms, 'look');
+before(async () => ({ designer, context, page } = await session.open()));
 
 // The live page as measured: the form's version is judged.
 async function measured() {
