@@ -39,10 +39,7 @@ std::optional<std::string> TDrivenEngine::Figures(const std::string& HtmlFile,
     ThrowIfInterrupted();
     const TClock::time_point deadline = TClock::now() + Timeout();
     try {
-        if (!Started()) {
-            Start(deadline);
-            SetWindow(FWindowWidth, FWindowHeight, deadline);
-        }
+        if (!Started()) Start(FWindowWidth, FWindowHeight, deadline);
         json loaded = Load(FileAddress(HtmlFile), FiguresId, deadline);
         if (!RightViewport(loaded)) {
             // The window's frame is another size than known: the window grows by the difference.

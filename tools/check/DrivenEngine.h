@@ -21,8 +21,8 @@ protected:
     TDrivenEngine(std::string Name, std::string Path, std::chrono::milliseconds Timeout,
                   int FrameWidth, int FrameHeight);
 
-    // Starts the engine and a session with a window of its own.
-    virtual void Start(TClock::time_point Deadline) = 0;
+    // Starts the engine and a session with a window of its own, of that size.
+    virtual void Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) = 0;
     // Ends the session and the engine's programs and removes their files; Failed after a failure,
     // when the engine is ended at once.
     virtual void End(bool Failed) = 0;

@@ -108,20 +108,26 @@ TFirefoxEngine::TFirefoxEngine(const std::string& Path, std::chrono::millisecond
 
 TFirefoxEngine::~TFirefoxEngine() { End(false); }
 
-void TFirefoxEngine::Start(TClock::time_point Deadline) {
+void TFirefoxEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-firefox");
     const std::string profile = *FScratch / "profile";
     std::filesystem::create_directory(profile);
     FProfileKept = FProfiles.CopyTo(profile);
     std::ofstream(profile + "/user.js") << kPreferences;
+    std::ofstream(profile + "/xulstore.json")
+        << R"({"chrome://browser/content/browser.xhtml":{"main-window":{"screenX":"0","screenY":"0","width":")"
+        << WindowWidth << R"(","height":")" << WindowHeight << R"(","sizemode":"normal"}}})";
     TEngineCommand command;
     command.Arguments = {Path(), "--headless", "--marionette", "--no-remote", "--new-instance",
                          "--profile", profile};
-    // Everything it writes stays in the scratch directory.
+    // Everything it writes stays in the scratch directory. The headless window takes its size
+    // from the environment at start, which spares resizing it through the protocol afterwards.
     command.Environment = {{"HOME", FScratch->Path()}, {"TMPDIR", FScratch->Path()},
                            {"XDG_CACHE_HOME", *FScratch / "cache"},
                            {"XDG_CONFIG_HOME", *FScratch / "config"},
-                           {"MOZ_CRASHREPORTER_DISABLE", "1"}};
+                           {"MOZ_CRASHREPORTER_DISABLE", "1"},
+                           {"MOZ_HEADLESS_WIDTH", std::to_string(WindowWidth)},
+                           {"MOZ_HEADLESS_HEIGHT", std::to_string(WindowHeight)}};
     FBrowser = std::make_unique<TEngineProcess>(command, *FScratch / "log");
     FClient = std::make_unique<TMarionetteClient>(ActivePort(profile, *FBrowser, Deadline), Deadline);
     const int timeout = static_cast<int>(Timeout().count());

@@ -18,7 +18,7 @@ public:
     ~TFirefoxEngine() override;
 
 private:
-    void Start(TClock::time_point Deadline) override;
+    void Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) override;
     void End(bool Failed) override;
     bool Started() const override { return FClient != nullptr; }
     void SetWindow(int Width, int Height, TClock::time_point Deadline) override;

@@ -86,7 +86,7 @@ void TWebKitEngine::WaitForDriver(int Port, TClock::time_point Deadline) {
     }
 }
 
-void TWebKitEngine::Start(TClock::time_point Deadline) {
+void TWebKitEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-webkit");
     FDisplay = std::make_unique<TVirtualDisplay>(*FScratch, Deadline);
     const int port = FreeLoopbackPort();
@@ -117,6 +117,7 @@ void TWebKitEngine::Start(TClock::time_point Deadline) {
              {"timeouts", {{"pageLoad", timeout}, {"script", timeout}}}}}}}},
         Deadline);
     FSession = "/session/" + session.at("sessionId").get<std::string>();
+    SetWindow(WindowWidth, WindowHeight, Deadline);
 }
 
 void TWebKitEngine::SetWindow(int Width, int Height, TClock::time_point Deadline) {
