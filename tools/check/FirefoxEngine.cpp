@@ -32,7 +32,8 @@ std::string Firefox(const std::string& Path) {
 // every address through a proxy on a port nobody listens on, the machine's own included, with
 // names resolved there and no real-time connections; scroll bars over the page rather than
 // beside it, one device pixel per CSS pixel; and nothing that reaches out or slows the start:
-// no add-ons, history or disk cache, one content process and no spare ones.
+// no add-ons, history or disk cache, one content process and no spare ones, no new-tab page
+// made ahead.
 constexpr const char* kPreferences = R"(user_pref("marionette.port", 0);
 user_pref("network.proxy.type", 1);
 user_pref("network.proxy.socks", "127.0.0.1");
@@ -81,6 +82,7 @@ user_pref("browser.cache.disk.enable", false);
 user_pref("toolkit.cosmeticAnimations.enabled", false);
 user_pref("dom.ipc.processPrelaunch.enabled", false);
 user_pref("dom.ipc.processCount", 1);
+user_pref("browser.newtab.preload", false);
 user_pref("fission.autostart", false);
 user_pref("network.process.enabled", false);
 user_pref("media.rdd-process.enabled", false);

@@ -17,6 +17,8 @@ public:
     TFirefoxEngine(const std::string& Path, std::chrono::milliseconds Timeout);
     ~TFirefoxEngine() override;
 
+    bool Slowest() const override { return true; }
+
 private:
     void Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) override;
     void End(bool Failed) override;

@@ -88,9 +88,10 @@ void TWebKitEngine::WaitForDriver(int Port, TClock::time_point Deadline) {
 
 void TWebKitEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-webkit");
-    FDisplay = std::make_unique<TVirtualDisplay>(*FScratch, Deadline);
+    FDisplay = std::make_unique<TVirtualDisplay>(*FScratch, Niceness(), Deadline);
     const int port = FreeLoopbackPort();
     TEngineCommand command;
+    command.Niceness = Niceness();
     command.Arguments = {FDriverPath, "--port=" + std::to_string(port), "--host=local"};
     command.Environment = {{"DISPLAY", FDisplay->Name()},
                            {"XAUTHORITY", FDisplay->AuthorityFile()},
