@@ -22,19 +22,42 @@ std::string CacheRoot() {
     return {};
 }
 
-// What names one browser program and one set of settings: the program's file, its size and its
-// time (an upgrade gives another), and the settings' text.
+std::string Hex(size_t Hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016zx", Hash);
+    return text;
+}
+
+// The kept profiles of one browser program, its file's name and place: "firefox-esr-HASH-".
+std::string ProgramPrefix(const fs::path& Program) {
+    return Program.filename().string() + "-" + Hex(std::hash<std::string>{}(Program.string())) + "-";
+}
+
+// What names one browser program and one set of settings: the program's prefix, then the
+// program's size and time (an upgrade gives another) and the settings' text.
 std::string Key(const std::string& Browser, std::string_view Settings) {
     std::error_code error;
     const fs::path program = fs::canonical(Browser, error);
     struct stat status {};
     if (error || ::stat(program.c_str(), &status) != 0) return {};
-    const size_t hash = std::hash<std::string>{}(
-        program.string() + "\n" + std::to_string(status.st_size) + "\n" +
-        std::to_string(status.st_mtim.tv_sec) + "\n" + std::string(Settings));
-    char text[17];
-    std::snprintf(text, sizeof text, "%016zx", hash);
-    return program.filename().string() + "-" + text;
+    return ProgramPrefix(program) +
+           Hex(std::hash<std::string>{}(std::to_string(status.st_size) + "\n" +
+                                        std::to_string(status.st_mtim.tv_sec) + "\n" +
+                                        std::string(Settings)));
+}
+
+// Removes what is kept for the same program under other keys: profiles of an earlier version
+// of the browser or of other settings, which no run starts from again.
+void RemoveOutdated(const fs::path& Place) {
+    const std::string name = Place.filename().string();
+    const std::string prefix = name.substr(0, name.rfind('-') + 1);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Place.parent_path(), error)) {
+        const std::string other = entry.path().filename().string();
+        if (other != name && other.starts_with(prefix) &&
+            other.find(".making-") == std::string::npos)
+            fs::remove_all(entry.path(), error);
+    }
 }
 
 // What a running browser leaves in its profile and must not be taken along.
@@ -87,6 +110,7 @@ void TProfileCache::Keep(const std::string& Profile) const {
     } catch (const fs::filesystem_error&) {
     }
     fs::remove_all(making, error);
+    RemoveOutdated(FPlace);
 }
 
 }  // namespace wbcheck

@@ -10,7 +10,8 @@ namespace wbcheck {
 // builds its databases and start-up caches, which takes a second or more; a copy of a profile it
 // has started in and quit from starts in half the time. The kept profile holds nothing of any
 // page: only the settings and what the browser builds from them. It belongs to one browser
-// program (its file and time) and one set of settings; another gets its own.
+// program (its file and time) and one set of settings; another gets its own, and keeping it
+// removes what was kept for an earlier version of the same program or other settings.
 class TProfileCache {
 public:
     TProfileCache(const std::string& Browser, std::string_view Settings);
