@@ -102,7 +102,10 @@ void TWebKitEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point 
                            {"XDG_DATA_HOME", *FScratch / "data"},
                            {"XDG_RUNTIME_DIR", FScratch->Path()},
                            {"GTK_A11Y", "none"},
-                           {"NO_AT_BRIDGE", "1"}};
+                           {"NO_AT_BRIDGE", "1"},
+                           // The page is measured, never looked at: no compositing (it costs
+                           // a tenth of the engine's processor time on a display without GPU).
+                           {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
     FDriver = std::make_unique<TEngineProcess>(command, *FScratch / "log");
     WaitForDriver(port, Deadline);
     FClient = std::make_unique<TWebDriverClient>(port);
