@@ -116,6 +116,8 @@ test('each tab takes back its own steps, and its Undo button says which', async 
   await second.keyboard.press('ArrowRight');
   await settled(second);
   await first.bringToFront();
+  // Once the first tab has heard of it (it says so within a second), its undo is refused.
+  await until(first, () => /^Changed in another page: .*Heading/.test(document.querySelector('#message').textContent));
   await first.keyboard.press('Control+z');
   assert.match(await message(first), /^"Rename Title to Heading" cannot be taken back: Heading was changed since, in another page/);
   assert.notEqual(await held('Heading'), null);
