@@ -8,10 +8,11 @@ using nlohmann::json;
 
 namespace {
 
-// The viewport's size and the figures, in one call after the page has loaded.
+// The viewport's size, the figures, and the address of the page if it has loaded, in one call.
 constexpr const char* kFiguresScript =
     "var d=document.getElementById(arguments[0]);"
-    "return [innerWidth,innerHeight,d===null?null:d.textContent];";
+    "return [innerWidth,innerHeight,d===null?null:d.textContent,"
+    "document.readyState==='complete'?location.href:null];";
 
 bool RightViewport(const json& Loaded) {
     return Loaded[0] == kViewportWidth && Loaded[1] == kViewportHeight;
@@ -28,8 +29,12 @@ TDrivenEngine::TDrivenEngine(std::string Name, std::string Path, std::chrono::mi
 json TDrivenEngine::Load(const std::string& Address, const std::string& FiguresId,
                          TClock::time_point Deadline) {
     Navigate(Address, Deadline);
+    return Read(FiguresId, Deadline);
+}
+
+json TDrivenEngine::Read(const std::string& FiguresId, TClock::time_point Deadline) {
     const json loaded = Execute(kFiguresScript, {FiguresId}, Deadline);
-    if (!loaded.is_array() || loaded.size() != 3 || !loaded[0].is_number() || !loaded[1].is_number())
+    if (!loaded.is_array() || loaded.size() != 4 || !loaded[0].is_number() || !loaded[1].is_number())
         throw wb::Exception("the engine gave no viewport and figures");
     return loaded;
 }
@@ -39,8 +44,12 @@ std::optional<std::string> TDrivenEngine::Figures(const std::string& HtmlFile,
     ThrowIfInterrupted();
     const TClock::time_point deadline = TClock::now() + Timeout();
     try {
-        if (!Started()) Start(FWindowWidth, FWindowHeight, deadline);
-        json loaded = Load(FileAddress(HtmlFile), FiguresId, deadline);
+        const std::string address = FileAddress(HtmlFile);
+        json loaded;
+        if (!Started() && Start(FWindowWidth, FWindowHeight, address, deadline))
+            loaded = Read(FiguresId, deadline);
+        // A page the engine did not open as it started, or has not finished, is loaded anew.
+        if (loaded.is_null() || loaded[3] != address) loaded = Load(address, FiguresId, deadline);
         if (!RightViewport(loaded)) {
             // The window's frame is another size than known: the window grows by the difference.
             FWindowWidth += kViewportWidth - loaded[0].get<int>();

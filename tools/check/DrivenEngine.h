@@ -21,8 +21,10 @@ protected:
     TDrivenEngine(std::string Name, std::string Path, std::chrono::milliseconds Timeout,
                   int FrameWidth, int FrameHeight);
 
-    // Starts the engine and a session with a window of its own, of that size.
-    virtual void Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) = 0;
+    // Starts the engine and a session with a window of its own, of that size; an engine that
+    // can opens Address in it as it starts, and says so.
+    virtual bool Start(int WindowWidth, int WindowHeight, const std::string& Address,
+                       TClock::time_point Deadline) = 0;
     // Ends the session and the engine's programs and removes their files; Failed after a failure,
     // when the engine is ended at once.
     virtual void End(bool Failed) = 0;
@@ -38,6 +40,7 @@ protected:
 private:
     nlohmann::json Load(const std::string& Address, const std::string& FiguresId,
                         TClock::time_point Deadline);
+    nlohmann::json Read(const std::string& FiguresId, TClock::time_point Deadline);
 
     int FWindowWidth;
     int FWindowHeight;

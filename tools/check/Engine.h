@@ -57,7 +57,7 @@ private:
     std::chrono::milliseconds FTimeout;
     bool FYielding = false;
 
-    static constexpr int kYieldingNiceness = 10;
+    static constexpr int kYieldingNiceness = 5;
 };
 
 // The engines `check` knows, in the order "all" takes them.

@@ -110,7 +110,8 @@ TFirefoxEngine::TFirefoxEngine(const std::string& Path, std::chrono::millisecond
 
 TFirefoxEngine::~TFirefoxEngine() { End(false); }
 
-void TFirefoxEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) {
+bool TFirefoxEngine::Start(int WindowWidth, int WindowHeight, const std::string& Address,
+                           TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-firefox");
     const std::string profile = *FScratch / "profile";
     std::filesystem::create_directory(profile);
@@ -120,8 +121,10 @@ void TFirefoxEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point
         << R"({"chrome://browser/content/browser.xhtml":{"main-window":{"screenX":"0","screenY":"0","width":")"
         << WindowWidth << R"(","height":")" << WindowHeight << R"(","sizemode":"normal"}}})";
     TEngineCommand command;
+    // The first page opens in the first tab as the browser starts: no blank page first, and no
+    // second content process that a file page would otherwise take over from it.
     command.Arguments = {Path(), "--headless", "--marionette", "--no-remote", "--new-instance",
-                         "--profile", profile};
+                         "--profile", profile, Address};
     // Everything it writes stays in the scratch directory. The headless window takes its size
     // from the environment at start, which spares resizing it through the protocol afterwards.
     command.Environment = {{"HOME", FScratch->Path()}, {"TMPDIR", FScratch->Path()},
@@ -139,6 +142,7 @@ void TFirefoxEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point
                          {{"pageLoadStrategy", "normal"},
                           {"timeouts", {{"pageLoad", timeout}, {"script", timeout}}}}}}}},
                      Deadline);
+    return true;
 }
 
 // A browser that built a new profile is asked to quit, so that the profile is whole when it is

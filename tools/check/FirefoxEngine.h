@@ -20,7 +20,8 @@ public:
     bool Slowest() const override { return true; }
 
 private:
-    void Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) override;
+    bool Start(int WindowWidth, int WindowHeight, const std::string& Address,
+               TClock::time_point Deadline) override;
     void End(bool Failed) override;
     bool Started() const override { return FClient != nullptr; }
     void SetWindow(int Width, int Height, TClock::time_point Deadline) override;

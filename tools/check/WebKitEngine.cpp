@@ -86,7 +86,8 @@ void TWebKitEngine::WaitForDriver(int Port, TClock::time_point Deadline) {
     }
 }
 
-void TWebKitEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) {
+bool TWebKitEngine::Start(int WindowWidth, int WindowHeight, const std::string&,
+                          TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-webkit");
     FDisplay = std::make_unique<TVirtualDisplay>(*FScratch, Niceness(), Deadline);
     const int port = FreeLoopbackPort();
@@ -122,6 +123,7 @@ void TWebKitEngine::Start(int WindowWidth, int WindowHeight, TClock::time_point 
         Deadline);
     FSession = "/session/" + session.at("sessionId").get<std::string>();
     SetWindow(WindowWidth, WindowHeight, Deadline);
+    return false;
 }
 
 void TWebKitEngine::SetWindow(int Width, int Height, TClock::time_point Deadline) {

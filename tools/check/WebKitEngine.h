@@ -18,7 +18,8 @@ public:
     ~TWebKitEngine() override;
 
 private:
-    void Start(int WindowWidth, int WindowHeight, TClock::time_point Deadline) override;
+    bool Start(int WindowWidth, int WindowHeight, const std::string& Address,
+               TClock::time_point Deadline) override;
     void WaitForDriver(int Port, TClock::time_point Deadline);
     void End(bool Failed) override;
     bool Started() const override { return !FSession.empty(); }

@@ -141,7 +141,7 @@ TEST(TChromiumEngine, AYieldingEngineStartsItsBrowserAtALowerPriority) {
         engine.Figures("page.html", "x");
         int started = -100;
         std::ifstream(niceness) >> started;
-        EXPECT_EQ(started, yielding ? std::min(ours + 10, 19) : ours);
+        EXPECT_EQ(started, yielding ? std::min(ours + 5, 19) : ours);
     }
 }
 

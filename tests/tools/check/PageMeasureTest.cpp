@@ -139,7 +139,7 @@ TEST_F(MeasureTest, TheFasterEnginesYieldTheProcessorsToTheSlowest) {
         std::vector<bool> slowest;
         std::vector<int> niceness;
     } cases[] = {
-        {"beside the slowest", {false, true, false}, {10, 0, 10}},
+        {"beside the slowest", {false, true, false}, {5, 0, 5}},
         {"no slow engine", {false, false}, {0, 0}},
         {"alone", {false}, {0}},
     };
