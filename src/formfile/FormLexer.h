@@ -25,7 +25,7 @@ TFormTextEncoding FormTextEncoding(std::string_view Text);
 
 enum class TFormTokenKind : uint8_t {
     EndOfFile,
-    Identifier,  // Spelling() gives it as written; Text stays empty
+    Identifier,  // Spelling() gives it as written, not copied; Text stays empty
     Integer,     // Integer holds the value, already checked to be a 32-bit integer
     String,      // Text holds the bytes of one run of quoted parts and #NNN codes
     Symbol,      // Symbol holds one of = : . ( ) [ ] , +
@@ -53,7 +53,9 @@ public:
     const TFormToken& Current() const { return FCurrent; }
     // The current token as the file spells it: for an identifier, its text without a copy,
     // which lives as long as the text given to the lexer.
-    std::string_view Spelling() const { return FText.substr(FTokenStart, FOffset - FTokenStart); }
+    std::string_view Spelling() const {
+        return {FTokenStart, static_cast<size_t>(FAt - FTokenStart)};
+    }
     void Next();
 
     bool IsSymbol(char Symbol) const {
@@ -74,26 +76,24 @@ public:
     std::optional<TFormPosition> LooksLikeUtf8() const;
 
 private:
-    char Peek(size_t Ahead = 0) const {
-        return FOffset + Ahead < FText.size() ? FText[FOffset + Ahead] : '\0';
-    }
-    bool AtEnd() const { return FOffset >= FText.size(); }
+    // The lexer walks the text with a pointer: every loop below stops at FEnd, and most stop at
+    // the first byte whose class in one table says so.
+    char Peek(size_t Ahead = 0) const { return Ahead < size_t(FEnd - FAt) ? FAt[Ahead] : '\0'; }
+    bool AtEnd() const { return FAt == FEnd; }
     // The place of the next byte. A token never holds a line end, so its column is its distance
     // from the start of its line; only the blanks between tokens count lines.
-    TFormPosition Here() const {
-        return {FLine, static_cast<int32_t>(FOffset - FLineStart) + 1};
+    TFormPosition Here(const char* At) const {
+        return {FLine, static_cast<int32_t>(At - FLineStart) + 1};
     }
-    // Passes Count bytes that hold no line end.
-    void Skip(size_t Count) { FOffset += Count; }
+    TFormPosition Here() const { return Here(FAt); }
     void SkipBlanks();
-    void ReadSymbol();
-    void ReadIdentifier();
     void ReadInteger();
     void ReadHexadecimal();
     void ReadString();
     void ReadQuoted(std::string& Text);
     void CheckQuotedBytes(std::string_view Bytes, TFormPosition At);
     void ReadCharacterCode(std::string& Text);
+    [[noreturn]] void OutOfRange(const char* Start, const char* Range) const;
 
     std::string_view FText;
     TFormTextEncoding FEncoding;
@@ -101,10 +101,11 @@ private:
     std::optional<TFormPosition> FFirstUtf8;
     bool FLatin1Seen = false;
     std::string FFileName;
-    size_t FOffset = 0;
+    const char* FAt;   // the next byte
+    const char* FEnd;  // one past the last byte
     int32_t FLine = 1;
-    size_t FLineStart = 0;  // the offset of the first byte of the line FLine
-    size_t FTokenStart = 0;
+    const char* FLineStart;  // the first byte of the line FLine
+    const char* FTokenStart;
     TFormToken FCurrent;
 };
 
