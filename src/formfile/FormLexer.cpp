@@ -52,29 +52,51 @@ constexpr TByteClasses kBytes;
 uint8_t ClassOf(char c) { return kBytes.Of[static_cast<unsigned char>(c)]; }
 bool IsPlain(char c) { return kBytes.Plain[static_cast<unsigned char>(c)]; }
 
-// The first byte from at on, up to end, whose class is none of Classes.
-const char* SkipClass(const char* at, const char* end, uint8_t classes) {
-    while (at != end && (ClassOf(*at) & classes) != 0) ++at;
-    return at;
+// Eight bytes at a time: a word read from the text, whose bytes lie in memory order, and the
+// place of the first byte a mask of high bits marks.
+constexpr uint64_t Bytes(uint8_t b) { return 0x0101010101010101ULL * b; }
+constexpr uint64_t kHighBits = Bytes(0x80);
+
+uint64_t Word(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+int FirstMarked(uint64_t marks) {
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                                : std::countl_zero(marks);
+    return bits / 8;
+}
+
+// The high bit of every byte of Word (below 128) from Low to High.
+constexpr uint64_t InRange(uint64_t word, uint8_t low, uint8_t high) {
+    return (word + Bytes(0x80 - low)) & ~(word + Bytes(0x7F - high)) & kHighBits;
 }
 
 // The first byte from at on that is not a blank ' ': indentation is most of a form file's
 // blanks, passed eight bytes at a time.
 const char* SkipSpaces(const char* at, const char* end) {
-    constexpr uint64_t kSpaces = 0x2020202020202020ULL;
-    while (end - at >= 8) {
-        uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        const uint64_t other = word ^ kSpaces;
-        if (other == 0) {
-            at += 8;
-            continue;
-        }
-        const int bits = std::endian::native == std::endian::little ? std::countr_zero(other)
-                                                                    : std::countl_zero(other);
-        return at + bits / 8;
-    }
+    for (; end - at >= 8; at += 8)
+        if (const uint64_t other = Word(at) ^ Bytes(' '); other != 0) return at + FirstMarked(other);
     while (at != end && *at == ' ') ++at;
+    return at;
+}
+
+// The first byte from at on that cannot continue an identifier, eight bytes at a time: names
+// of properties, components and classes are mostly longer than that.
+const char* SkipIdentifier(const char* at, const char* end) {
+    for (; end - at >= 8; at += 8) {
+        const uint64_t word = Word(at);
+        const uint64_t ascii = ~word & kHighBits;
+        const uint64_t low7 = word & ~kHighBits;
+        const uint64_t letters = InRange(low7 | Bytes(0x20), 'a', 'z');
+        const uint64_t digits = InRange(low7, '0', '9');
+        const uint64_t underscores = InRange(low7, '_', '_');
+        const uint64_t others = ~((letters | digits | underscores) & ascii) & kHighBits;
+        if (others != 0) return at + FirstMarked(others);
+    }
+    while (at != end && (ClassOf(*at) & (kLetter | kDigit)) != 0) ++at;
     return at;
 }
 
@@ -187,7 +209,7 @@ void TFormLexer::Next() {
     const uint8_t kind = ClassOf(*FAt);
     if (kind == kLetter) {
         FCurrent.Kind = TFormTokenKind::Identifier;
-        FAt = SkipClass(FAt + 1, FEnd, kLetter | kDigit);
+        FAt = SkipIdentifier(FAt + 1, FEnd);
         return;
     }
     if (kind == kSymbol) {
