@@ -29,7 +29,8 @@ struct TValue {
     TValueKind Kind = TValueKind::Integer;
     TFormPosition Position;
     int32_t Integer = 0;
-    std::string Text;                // an identifier or a string
+    std::string_view Word;           // an identifier, as the file spells it
+    std::string Text;                // a string
     TStringList Lines;               // the strings of a list
     std::vector<std::string> Items;  // the identifiers of a set
 };
@@ -39,7 +40,7 @@ std::string Describe(const TValue& value) {
         case TValueKind::Integer:
             return "the integer " + std::to_string(value.Integer);
         case TValueKind::Identifier:
-            return "'" + value.Text + "'";
+            return "'" + std::string(value.Word) + "'";
         case TValueKind::String:
             return "a string";
         case TValueKind::List:
@@ -486,9 +487,9 @@ void TReader::ApplyOrdinal(const TComponent& component, TPersistent& target,
             break;
         case TPropertyKind::Boolean:
             if (value.Kind != TValueKind::Identifier ||
-                (!SameText(value.Text, "True") && !SameText(value.Text, "False")))
+                (!SameText(value.Word, "True") && !SameText(value.Word, "False")))
                 WrongType(component, property, value, "True or False");
-            number = SameText(value.Text, "True") ? 1 : 0;
+            number = SameText(value.Word, "True") ? 1 : 0;
             break;
         case TPropertyKind::Enumeration: {
             const auto& names = property.ValueNames;
@@ -496,7 +497,7 @@ void TReader::ApplyOrdinal(const TComponent& component, TPersistent& target,
                 value.Kind != TValueKind::Identifier
                     ? names.end()
                     : std::find_if(names.begin(), names.end(),
-                                   [&](const char* name) { return SameText(name, value.Text); });
+                                   [&](const char* name) { return SameText(name, value.Word); });
             if (found == names.end())
                 WrongType(component, property, value, ("one of " + NameList(names)).c_str());
             number = found - names.begin();
@@ -508,9 +509,10 @@ void TReader::ApplyOrdinal(const TComponent& component, TPersistent& target,
                 color = value.Integer;
             else if (value.Kind != TValueKind::Identifier)
                 WrongType(component, property, value, "a colour");
-            else if (!IdentToColor(value.Text, color))
+            else if (!IdentToColor(value.Word, color))
                 Error(value.Position, component,
-                      "unknown colour '" + value.Text + "'" + DidYouMean(value.Text, ColorNames()));
+                      "unknown colour '" + std::string(value.Word) + "'" +
+                          DidYouMean(value.Word, ColorNames()));
             number = color;
             break;
         }
@@ -525,24 +527,25 @@ void TReader::ApplyEvent(const TComponent& component, TPersistent& target,
                          const TPropertyInfo& property, const TValue& value) {
     if (value.Kind != TValueKind::Identifier)
         WrongType(component, property, value, "the name of an event handler");
-    TNamedHandler binding{value.Text, nullptr};
+    TNamedHandler binding{std::string(value.Word), nullptr};
     if (!FOptions.IgnoreEvents) {
-        const auto found = FOptions.Handlers.find(value.Text);
+        const auto found = FOptions.Handlers.find(value.Word);
         if (found == FOptions.Handlers.end())
             Error(value.Position, component,
-                  "unknown event handler '" + value.Text + "' for " + property.Name);
+                  "unknown event handler '" + binding.Name + "' for " + property.Name);
         binding.Handler = found->second;
     }
     Record(binding);
     property.SetEvent(target, std::move(binding));
 }
 
+// The value is kept from line to line: only what the last one filled is emptied.
 void TReader::ReadValue(TValue& value) {
+    if (value.Kind == TValueKind::String) value.Text.clear();
+    if (value.Kind == TValueKind::List) value.Lines.Clear();
+    if (value.Kind == TValueKind::Set) value.Items.clear();
     value.Kind = TValueKind::Integer;
     value.Integer = 0;
-    value.Text.clear();
-    value.Lines.Clear();
-    value.Items.clear();
     const TFormToken& token = FLexer.Current();
     value.Position = token.Position;
     switch (token.Kind) {
@@ -553,7 +556,7 @@ void TReader::ReadValue(TValue& value) {
             return;
         case TFormTokenKind::Identifier:
             value.Kind = TValueKind::Identifier;
-            value.Text = FLexer.Spelling();
+            value.Word = FLexer.Spelling();
             FLexer.Next();
             return;
         case TFormTokenKind::String:

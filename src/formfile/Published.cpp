@@ -74,7 +74,7 @@ TRegistry& Registry() {
 // Where a property name starts its search in a class's index: its length and three of its
 // letters, in one case, tell a class's few dozen properties apart well enough, for a fraction
 // of the cost of hashing every byte.
-size_t SlotOf(std::string_view name, size_t mask) {
+inline size_t SlotOf(std::string_view name, size_t mask) {
     if (name.empty()) return 0;
     const auto letter = [&](size_t at) { return static_cast<size_t>(name[at] | 0x20); };
     return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 +
