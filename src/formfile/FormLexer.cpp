@@ -173,53 +173,59 @@ void TFormLexer::Error(TFormPosition Position, const std::string& Reason) const 
     throw EFormFileError(FFileName, Position.Line, Position.Column, Reason);
 }
 
-// A blank or two between the tokens of a line, a line end and the next line's indentation
-// between lines: the loop tests for those first.
-void TFormLexer::SkipBlanks() {
-    const char* at = FAt;
+// Blanks and line ends up to the next token: a line end and the next line's indentation, or
+// any other run of blanks.
+const char* TFormLexer::SkipBlanks(const char* at) {
     while (at != FEnd) {
         const char c = *at;
-        if (c == ' ') {
-            ++at;
-        } else if (c == '\n') {
+        if (c == '\n') {
             ++FLine;
             FLineStart = ++at;
             at = SkipSpaces(at, FEnd);
-        } else if (c == '\t' || c == '\r') {
+        } else if (c == ' ' || c == '\t' || c == '\r') {
             ++at;
         } else {
             break;
         }
     }
-    FAt = at;
+    return at;
 }
 
 void TFormLexer::Next() {
-    SkipBlanks();
-    // The text keeps its buffer from token to token.
-    FCurrent.Kind = TFormTokenKind::EndOfFile;
-    FCurrent.Text.clear();
-    FCurrent.Integer = 0;
-    FCurrent.Symbol = 0;
+    const char* at = FAt;
+    // Most tokens of a line are apart by one blank; a line end comes once a line.
+    if (at != FEnd && *at == ' ') ++at;
+    if (at != FEnd && (ClassOf(*at) & (kBlank | kLineEnd)) != 0) at = SkipBlanks(at);
+    FAt = FTokenStart = at;
     FCurrent.Position = Here();
-    FTokenStart = FAt;
-    if (AtEnd()) return;
+    // The text keeps its buffer from token to token.
+    FCurrent.Text.clear();
+    if (at == FEnd) {
+        FCurrent.Kind = TFormTokenKind::EndOfFile;
+        return;
+    }
     // Tested in the order of their frequency, as branches whose pattern the processor learns
     // (a name, '=', a value, again), where a jump through a table was the lexer's costliest step.
-    const uint8_t kind = ClassOf(*FAt);
+    const uint8_t kind = ClassOf(*at);
     if (kind == kLetter) {
         FCurrent.Kind = TFormTokenKind::Identifier;
-        FAt = SkipIdentifier(FAt + 1, FEnd);
-        return;
-    }
-    if (kind == kSymbol) {
+        FAt = SkipIdentifier(at + 1, FEnd);
+    } else if (kind == kSymbol) {
         FCurrent.Kind = TFormTokenKind::Symbol;
-        FCurrent.Symbol = *FAt++;
-        return;
+        FCurrent.Symbol = *at;
+        FAt = at + 1;
+    } else if ((kind & (kDigit | kMinus)) != 0) {
+        ReadInteger();
+    } else if (kind == kQuote) {
+        ReadString();
+    } else if (kind == kDollar) {
+        ReadHexadecimal();
+    } else {
+        UnexpectedCharacter();
     }
-    if ((kind & (kDigit | kMinus)) != 0) return ReadInteger();
-    if (kind == kQuote) return ReadString();
-    if (kind == kDollar) return ReadHexadecimal();
+}
+
+void TFormLexer::UnexpectedCharacter() const {
     Error(FCurrent.Position, "unexpected character " + Describe(*FAt));
 }
 

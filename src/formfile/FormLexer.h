@@ -86,14 +86,17 @@ private:
         return {FLine, static_cast<int32_t>(At - FLineStart) + 1};
     }
     TFormPosition Here() const { return Here(FAt); }
-    void SkipBlanks();
+    const char* SkipBlanks(const char* At);
+    // The errors, apart from the loops that find them.
+    [[noreturn, gnu::cold, gnu::noinline]] void UnexpectedCharacter() const;
     void ReadInteger();
     void ReadHexadecimal();
     void ReadString();
     void ReadQuoted(std::string& Text);
     void CheckQuotedBytes(std::string_view Bytes, TFormPosition At);
     void ReadCharacterCode(std::string& Text);
-    [[noreturn]] void OutOfRange(const char* Start, const char* Range) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void OutOfRange(const char* Start,
+                                                           const char* Range) const;
 
     std::string_view FText;
     TFormTextEncoding FEncoding;
