@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -8,10 +10,19 @@ namespace wb {
 
 // The two texts are equal when ASCII letters are compared without regard to case (names of
 // components, classes, properties and colours compare this way). Inline: a form file's every
-// line compares a few names, mostly of other lengths or differing in their first byte.
+// line compares a few names, mostly of other lengths, or spelt as registered, which eight
+// bytes at a time find equal before any byte is looked at on its own.
 inline bool SameText(std::string_view A, std::string_view B) {
     if (A.size() != B.size()) return false;
-    for (size_t i = 0; i < A.size(); ++i) {
+    size_t i = 0;
+    for (; i + 8 <= A.size(); i += 8) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, A.data() + i, sizeof a);
+        std::memcpy(&b, B.data() + i, sizeof b);
+        if (a != b) break;
+    }
+    for (; i < A.size(); ++i) {
         if (A[i] == B[i]) continue;
         // Bytes that differ in the case bit alone are one letter when that is a letter.
         const char lower = static_cast<char>(A[i] | 0x20);
