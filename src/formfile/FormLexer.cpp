@@ -191,11 +191,19 @@ const char* TFormLexer::SkipBlanks(const char* at) {
     return at;
 }
 
+// Every call Next makes is its last step, so that the common token costs no saving of
+// registers: a run of blanks and line ends is passed by a function that then reads the token.
 void TFormLexer::Next() {
     const char* at = FAt;
     // Most tokens of a line are apart by one blank; a line end comes once a line.
     if (at != FEnd && *at == ' ') ++at;
-    if (at != FEnd && (ClassOf(*at) & (kBlank | kLineEnd)) != 0) at = SkipBlanks(at);
+    if (at != FEnd && (ClassOf(*at) & (kBlank | kLineEnd)) != 0) return ReadAfterBlanks(at);
+    ReadToken(at);
+}
+
+void TFormLexer::ReadAfterBlanks(const char* At) { ReadToken(SkipBlanks(At)); }
+
+inline void TFormLexer::ReadToken(const char* at) {
     FAt = FTokenStart = at;
     FCurrent.Position = Here();
     // The text keeps its buffer from token to token.

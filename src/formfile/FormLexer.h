@@ -87,6 +87,8 @@ private:
     }
     TFormPosition Here() const { return Here(FAt); }
     const char* SkipBlanks(const char* At);
+    void ReadAfterBlanks(const char* At);
+    void ReadToken(const char* At);
     // The errors, apart from the loops that find them.
     [[noreturn, gnu::cold, gnu::noinline]] void UnexpectedCharacter() const;
     void ReadInteger();
