@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/SysUtils.h"
 
@@ -83,9 +87,25 @@ const char* SkipSpaces(const char* at, const char* end) {
     return at;
 }
 
-// The first byte from at on that cannot continue an identifier, eight bytes at a time: names
-// of properties, components and classes are mostly longer than that.
+// The first byte from at on that cannot continue an identifier, sixteen or eight bytes at a
+// time: names of properties, components and classes are mostly longer than eight bytes.
 const char* SkipIdentifier(const char* at, const char* end) {
+#if defined(__SSE2__)
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Signed comparisons: a byte beyond ASCII is negative and in none of the ranges.
+        const auto inRange = [](__m128i b, char low, char high) {
+            return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
+                                 _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
+        };
+        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i continues =
+            _mm_or_si128(_mm_or_si128(inRange(lower, 'a', 'z'), inRange(bytes, '0', '9')),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(continues)) & 0xFFFFu;
+        if (others != 0) return at + std::countr_zero(others);
+    }
+#endif
     for (; end - at >= 8; at += 8) {
         const uint64_t word = Word(at);
         const uint64_t ascii = ~word & kHighBits;

@@ -48,6 +48,8 @@ TEST(SysUtils, SameTextAndTextHashIgnoreTheCaseOfLettersOnly) {
         {"WbPanel1", "WbPanel2", false},
         {"WbPanelNumber1234567", "WbPanelNumber1234568", false},
         {"A@", "a`", false},  // the same but for the bit that tells a letter's case
+        {"WbPanelNumber@", "WbPanelNumber`", false},  // so past the first eight bytes
+        {"WbPanelNumber@", "WBPANELNUMBER@", true},
         {"\xC9t\xE9", "\xE9T\xC9", false},  // bytes beyond ASCII keep their case
     };
     for (const Case& c : cases) {
