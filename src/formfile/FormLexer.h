@@ -57,6 +57,17 @@ public:
         return {FTokenStart, static_cast<size_t>(FAt - FTokenStart)};
     }
     void Next();
+    // Passes the current token and, when Symbol follows it after at most one blank, that
+    // symbol too, without making a token of it: the '=' after a property's name, the ':'
+    // after an object's. Says whether it did; when not, the token after is current as usual.
+    bool NextAfterSymbol(char Symbol) {
+        const char* at = FAt;
+        if (at != FEnd && *at == ' ') ++at;
+        const bool passed = at != FEnd && *at == Symbol;
+        if (passed) FAt = at + 1;
+        Next();
+        return passed;
+    }
 
     bool IsSymbol(char Symbol) const {
         return FCurrent.Kind == TFormTokenKind::Symbol && FCurrent.Symbol == Symbol;

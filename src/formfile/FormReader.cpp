@@ -203,6 +203,9 @@ private:
 
     // The identifier as the file spells it; the view lives as long as the text.
     std::string_view ExpectIdentifier(const char* what);
+    // The same, which passes Symbol too when it follows, and says whether it did (else the
+    // token after the identifier is current).
+    bool ExpectIdentifierBefore(char symbol, const char* what, std::string_view& spelling);
     void ExpectSymbol(char symbol);
 
     [[noreturn]] void Error(TFormPosition position, const std::string& reason) const {
@@ -281,8 +284,7 @@ THeader TReader::ReadHeader() {
     if (!FLexer.IsKeyword("object")) Error(header.Position, "expected 'object'");
     FLexer.Next();
     header.NamePosition = FLexer.Current().Position;
-    header.Name = ExpectIdentifier("the object's name");
-    ExpectSymbol(':');
+    if (!ExpectIdentifierBefore(':', "the object's name", header.Name)) ExpectSymbol(':');
     header.ClassName = ExpectIdentifier("the object's class");
     return header;
 }
@@ -381,7 +383,6 @@ void TReader::Place(TComponent& child, TComponent& parent, const THeader& header
 void TReader::ReadProperty(TComponent& component, const TPublishedClass& componentClass) {
     TPropertyPath& path = FLinePath;
     ReadPropertyPath(path);
-    ExpectSymbol('=');
     TValue& value = FLineValue;
     ReadValue(value);
     try {
@@ -394,14 +395,18 @@ void TReader::ReadProperty(TComponent& component, const TPublishedClass& compone
     }
 }
 
+// The dotted name and the '=' after it.
 void TReader::ReadPropertyPath(TPropertyPath& path) {
     path.Parts.clear();
     path.Position = FLexer.Current().Position;
-    path.Parts.push_back(ExpectIdentifier("a property name"));
-    while (FLexer.IsSymbol('.')) {
+    const char* what = "a property name";
+    for (;;) {
+        if (ExpectIdentifierBefore('=', what, path.Parts.emplace_back())) return;
+        if (!FLexer.IsSymbol('.')) break;
         FLexer.Next();
-        path.Parts.push_back(ExpectIdentifier("a property name after '.'"));
+        what = "a property name after '.'";
     }
+    ExpectSymbol('=');
 }
 
 // Follows a dotted name through the owned objects it names to the property it sets.
@@ -644,6 +649,14 @@ std::string_view TReader::ExpectIdentifier(const char* what) {
     const std::string_view spelling = FLexer.Spelling();
     FLexer.Next();
     return spelling;
+}
+
+bool TReader::ExpectIdentifierBefore(char symbol, const char* what, std::string_view& spelling) {
+    const TFormToken& token = FLexer.Current();
+    if (token.Kind != TFormTokenKind::Identifier)
+        Error(token.Position, "expected " + std::string(what));
+    spelling = FLexer.Spelling();
+    return FLexer.NextAfterSymbol(symbol);
 }
 
 void TReader::ExpectSymbol(char symbol) {
