@@ -40,6 +40,9 @@ TEST(SysUtils, SameTextAndTextHashIgnoreTheCaseOfLettersOnly) {
     const Case cases[] = {
         {"", "", true},
         {"Left", "LEFT", true},
+        {"Height", "hEIGHT", true},
+        {"Heighs", "Height", false},
+        {"Top@", "TOP`", false},  // four to seven bytes are compared as two words first
         {"BackGroundCo", "backgroundco", true},
         {"BackGroundColor", "BACKGROUNDCOLOR", true},
         {"DefaultTextColor", "defaulttextcolor", true},
