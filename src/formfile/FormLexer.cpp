@@ -42,13 +42,15 @@ struct TByteClasses {
             if (IsDigit(b)) Of[c] = kDigit;
             Plain[c] = c < 0x80 && c != '\'' && c != '\n' && c != '\r';
         }
-        Of[' '] = Of['\t'] = Of['\r'] = kBlank;
-        Of['\n'] = kLineEnd;
-        Of['-'] = kMinus;
-        Of['$'] = kDollar;
-        Of['\''] = Of['#'] = kQuote;
-        for (const char symbol : std::string_view("=:.()[],+"))
-            Of[static_cast<unsigned char>(symbol)] = kSymbol;
+        Set(" \t\r", kBlank);
+        Set("\n", kLineEnd);
+        Set("-", kMinus);
+        Set("$", kDollar);
+        Set("'#", kQuote);
+        Set("=:.()[],+", kSymbol);
+    }
+    constexpr void Set(std::string_view Bytes, uint8_t Class) {
+        for (const char b : Bytes) Of[static_cast<unsigned char>(b)] = Class;
     }
 };
 constexpr TByteClasses kBytes;
