@@ -89,7 +89,9 @@ public:
 private:
     // The lexer walks the text with a pointer: every loop below stops at FEnd, and most stop at
     // the first byte whose class in one table says so.
-    char Peek(size_t Ahead = 0) const { return Ahead < size_t(FEnd - FAt) ? FAt[Ahead] : '\0'; }
+    char Peek(size_t Ahead = 0) const {
+        return Ahead < static_cast<size_t>(FEnd - FAt) ? FAt[Ahead] : '\0';
+    }
     bool AtEnd() const { return FAt == FEnd; }
     // The place of the next byte. A token never holds a line end, so its column is its distance
     // from the start of its line; only the blanks between tokens count lines.
@@ -100,14 +102,14 @@ private:
     const char* SkipBlanks(const char* At);
     void ReadAfterBlanks(const char* At);
     void ReadToken(const char* At);
-    // The errors, apart from the loops that find them.
-    [[noreturn, gnu::cold, gnu::noinline]] void UnexpectedCharacter() const;
     void ReadInteger();
     void ReadHexadecimal();
     void ReadString();
     void ReadQuoted(std::string& Text);
     void CheckQuotedBytes(std::string_view Bytes, TFormPosition At);
     void ReadCharacterCode(std::string& Text);
+    // The errors, apart from the loops that find them.
+    [[noreturn, gnu::cold, gnu::noinline]] void UnexpectedCharacter() const;
     [[noreturn, gnu::cold, gnu::noinline]] void OutOfRange(const char* Start,
                                                            const char* Range) const;
 
