@@ -58,17 +58,41 @@ std::vector<std::string> ComponentNames(const TForm& form) {
     return names;
 }
 
-}  // namespace
+// A file's bytes for the reader alone: the buffer is not filled with zeros before read() fills
+// it, as a string's would be.
+class TFileBytes {
+public:
+    char* data() { return FData.get(); }
+    size_t size() const { return FSize; }
+    // Keeps the first bytes; those beyond are left as they come.
+    void resize(size_t Size) {
+        if (Size > FCapacity) {
+            auto grown = std::make_unique_for_overwrite<char[]>(Size);
+            if (FSize > 0) std::memcpy(grown.get(), FData.get(), FSize);
+            FData = std::move(grown);
+            FCapacity = Size;
+        }
+        FSize = Size;
+    }
+    std::string_view View() const { return {FData.get(), FSize}; }
 
-// The bytes go from the file straight into the string: a regular file's in one read() of its
+private:
+    std::unique_ptr<char[]> FData;
+    size_t FSize = 0;
+    size_t FCapacity = 0;
+};
+
+// The bytes go from the file straight into the buffer: a regular file's in one read() of its
 // size and one byte more, whose shortness says the end was reached; other input, or a file
-// that grew meanwhile, until read() gives nothing, the string growing by at least 64 KB.
-std::string ReadFormFileText(const std::string& FileName, uint64_t Limit) {
+// that grew meanwhile, until read() gives nothing, the buffer growing by at least 64 KB.
+template <class Bytes>
+Bytes ReadBytes(const std::string& FileName, uint64_t Limit) {
     const TDescriptor file(open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Fd < 0) FileError(FileName, "open");
     const std::optional<uint64_t> size = RegularFileSize(file.Fd);
     if (size && *size > Limit) TooLarge(FileName, "the file is " + std::to_string(*size) + " bytes", Limit);
-    std::string bytes(size ? static_cast<size_t>(*size) + 1 : kPiece, '\0');
+    Bytes bytes;
+    bytes.resize(size ? static_cast<size_t>(*size) + 1 : kPiece);
     size_t filled = 0;
     for (;;) {
         const ssize_t got = read(file.Fd, bytes.data() + filled, bytes.size() - filled);
@@ -85,12 +109,19 @@ std::string ReadFormFileText(const std::string& FileName, uint64_t Limit) {
     return bytes;
 }
 
+}  // namespace
+
+std::string ReadFormFileText(const std::string& FileName, uint64_t Limit) {
+    return ReadBytes<std::string>(FileName, Limit);
+}
+
 TFormFile::TFormFile(std::string FileName, std::unique_ptr<TForm> Form)
     : FFileName(std::move(FileName)), FForm(std::move(Form)) {}
 
 TFormFile TFormFile::Load(const std::string& FileName, const TFormReadOptions& Options,
                           TFormRecipe* Recipe) {
-    return Parse(ReadFormFileText(FileName, Options.MaxFileSize), FileName, Options, Recipe);
+    const TFileBytes bytes = ReadBytes<TFileBytes>(FileName, Options.MaxFileSize);
+    return Parse(bytes.View(), FileName, Options, Recipe);
 }
 
 TFormFile TFormFile::Parse(std::string_view Text, std::string FileName,

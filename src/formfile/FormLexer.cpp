@@ -1,5 +1,12 @@
 #include "formfile/FormLexer.h"
 
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "wbforms/host/Exception.h"
 #include "wbforms/host/SysUtils.h"
 
@@ -10,43 +17,111 @@ namespace {
 constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// What a byte is to the lexer, as one table: the loops below read a byte per step, and the
-// first byte of a token chooses how it is read.
-enum class TByteClass : uint8_t { Other, Blank, LineEnd, Letter, Digit, Minus, Dollar, Quote, Symbol };
-
+// What a byte is to the lexer, as one table: the first byte of a token chooses how it is read,
+// and the loops that pass a run of bytes of one kind read one entry a byte.
+enum TByteClass : uint8_t {
+    kOther = 0,
+    kBlank = 1,       // ' ', tab, carriage return
+    kLineEnd = 2,
+    kLetter = 4,
+    kDigit = 8,
+    kMinus = 16,
+    kDollar = 32,
+    kQuote = 64,      // ' and #: a string starts
+    kSymbol = 128,
+};
+// A quoted part's bytes that are copied in one run: all but the quote, line ends and bytes
+// beyond ASCII, which are checked one sequence at a time.
 struct TByteClasses {
-    TByteClass Of[256] = {};
+    uint8_t Of[256] = {};
+    bool Plain[256] = {};
     constexpr TByteClasses() {
         for (int c = 0; c < 256; ++c) {
             const char b = static_cast<char>(c);
-            if (IsLetter(b)) Of[c] = TByteClass::Letter;
-            if (IsDigit(b)) Of[c] = TByteClass::Digit;
+            if (IsLetter(b)) Of[c] = kLetter;
+            if (IsDigit(b)) Of[c] = kDigit;
+            Plain[c] = c < 0x80 && c != '\'' && c != '\n' && c != '\r';
         }
-        Of[' '] = Of['\t'] = Of['\r'] = TByteClass::Blank;
-        Of['\n'] = TByteClass::LineEnd;
-        Of['-'] = TByteClass::Minus;
-        Of['$'] = TByteClass::Dollar;
-        Of['\''] = Of['#'] = TByteClass::Quote;
-        for (const char symbol : std::string_view("=:.()[],+"))
-            Of[static_cast<unsigned char>(symbol)] = TByteClass::Symbol;
+        Set(" \t\r", kBlank);
+        Set("\n", kLineEnd);
+        Set("-", kMinus);
+        Set("$", kDollar);
+        Set("'#", kQuote);
+        Set("=:.()[],+", kSymbol);
+    }
+    constexpr void Set(std::string_view Bytes, uint8_t Class) {
+        for (const char b : Bytes) Of[static_cast<unsigned char>(b)] = Class;
     }
 };
 constexpr TByteClasses kBytes;
 
-TByteClass ClassOf(char c) { return kBytes.Of[static_cast<unsigned char>(c)]; }
+uint8_t ClassOf(char c) { return kBytes.Of[static_cast<unsigned char>(c)]; }
+bool IsPlain(char c) { return kBytes.Plain[static_cast<unsigned char>(c)]; }
 
-bool ContinuesIdentifier(char c) {
-    const TByteClass kind = ClassOf(c);
-    return kind == TByteClass::Letter || kind == TByteClass::Digit;
+// Eight bytes at a time: a word read from the text, whose bytes lie in memory order, and the
+// place of the first byte a mask of high bits marks.
+constexpr uint64_t Bytes(uint8_t b) { return 0x0101010101010101ULL * b; }
+constexpr uint64_t kHighBits = Bytes(0x80);
+
+uint64_t Word(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
 }
 
-// The number of bytes of text from `from` on that belongs accepts.
-template <class Belongs>
-size_t RunLength(std::string_view text, size_t from, Belongs belongs) {
-    size_t at = from;
-    while (at < text.size() && belongs(text[at])) ++at;
-    return at - from;
+int FirstMarked(uint64_t marks) {
+    const int bits = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                                : std::countl_zero(marks);
+    return bits / 8;
 }
+
+// The high bit of every byte of Word (below 128) from Low to High.
+constexpr uint64_t InRange(uint64_t word, uint8_t low, uint8_t high) {
+    return (word + Bytes(0x80 - low)) & ~(word + Bytes(0x7F - high)) & kHighBits;
+}
+
+// The first byte from at on that is not a blank ' ': indentation is most of a form file's
+// blanks, passed eight bytes at a time.
+const char* SkipSpaces(const char* at, const char* end) {
+    for (; end - at >= 8; at += 8)
+        if (const uint64_t other = Word(at) ^ Bytes(' '); other != 0) return at + FirstMarked(other);
+    while (at != end && *at == ' ') ++at;
+    return at;
+}
+
+// The first byte from at on that cannot continue an identifier, sixteen or eight bytes at a
+// time: names of properties, components and classes are mostly longer than eight bytes.
+const char* SkipIdentifier(const char* at, const char* end) {
+#if defined(__SSE2__)
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Signed comparisons: a byte beyond ASCII is negative and in none of the ranges.
+        const auto inRange = [](__m128i b, char low, char high) {
+            return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
+                                 _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
+        };
+        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i continues =
+            _mm_or_si128(_mm_or_si128(inRange(lower, 'a', 'z'), inRange(bytes, '0', '9')),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(continues)) & 0xFFFFu;
+        if (others != 0) return at + std::countr_zero(others);
+    }
+#endif
+    for (; end - at >= 8; at += 8) {
+        const uint64_t word = Word(at);
+        const uint64_t ascii = ~word & kHighBits;
+        const uint64_t low7 = word & ~kHighBits;
+        const uint64_t letters = InRange(low7 | Bytes(0x20), 'a', 'z');
+        const uint64_t digits = InRange(low7, '0', '9');
+        const uint64_t underscores = InRange(low7, '_', '_');
+        const uint64_t others = ~((letters | digits | underscores) & ascii) & kHighBits;
+        if (others != 0) return at + FirstMarked(others);
+    }
+    while (at != end && (ClassOf(*at) & (kLetter | kDigit)) != 0) ++at;
+    return at;
+}
+
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
@@ -103,10 +178,11 @@ TFormTextEncoding FormTextEncoding(std::string_view Text) {
 }
 
 TFormLexer::TFormLexer(std::string_view Text, std::string FileName, TFormTextEncoding Encoding)
-    : FText(Text), FEncoding(Encoding), FFileName(std::move(FileName)) {
+    : FText(Text), FEncoding(Encoding), FFileName(std::move(FileName)), FAt(Text.data()),
+      FEnd(Text.data() + Text.size()), FLineStart(FAt), FTokenStart(FAt) {
     // The mark takes no column.
     if (FEncoding == TFormTextEncoding::Utf8 && FText.starts_with(kUtf8ByteOrderMark))
-        FOffset = FLineStart = kUtf8ByteOrderMark.size();
+        FAt = FLineStart = FAt + kUtf8ByteOrderMark.size();
     Next();
 }
 
@@ -119,74 +195,92 @@ void TFormLexer::Error(TFormPosition Position, const std::string& Reason) const 
     throw EFormFileError(FFileName, Position.Line, Position.Column, Reason);
 }
 
-void TFormLexer::SkipBlanks() {
-    const size_t size = FText.size();
-    size_t at = FOffset;
-    for (; at < size; ++at) {
-        const TByteClass kind = ClassOf(FText[at]);
-        if (kind == TByteClass::LineEnd) {
+// Blanks and line ends up to the next token: a line end and the next line's indentation, or
+// any other run of blanks.
+const char* TFormLexer::SkipBlanks(const char* at) {
+    while (at != FEnd) {
+        const char c = *at;
+        if (c == '\n') {
             ++FLine;
-            FLineStart = at + 1;
-        } else if (kind != TByteClass::Blank) {
+            FLineStart = ++at;
+            at = SkipSpaces(at, FEnd);
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++at;
+        } else {
             break;
         }
     }
-    FOffset = at;
+    return at;
 }
 
+// Every call Next makes is its last step, so that the common token costs no saving of
+// registers: a run of blanks and line ends is passed by a function that then reads the token.
 void TFormLexer::Next() {
-    SkipBlanks();
-    // The text keeps its buffer from token to token.
-    FCurrent.Kind = TFormTokenKind::EndOfFile;
-    FCurrent.Text.clear();
-    FCurrent.Integer = 0;
-    FCurrent.Symbol = 0;
+    const char* at = FAt;
+    // Most tokens of a line are apart by one blank; a line end comes once a line.
+    if (at != FEnd && *at == ' ') ++at;
+    if (at != FEnd && (ClassOf(*at) & (kBlank | kLineEnd)) != 0) return ReadAfterBlanks(at);
+    ReadToken(at);
+}
+
+void TFormLexer::ReadAfterBlanks(const char* At) { ReadToken(SkipBlanks(At)); }
+
+inline void TFormLexer::ReadToken(const char* at) {
+    FAt = FTokenStart = at;
     FCurrent.Position = Here();
-    FTokenStart = FOffset;
-    if (AtEnd()) return;
+    // The text keeps its buffer from token to token.
+    FCurrent.Text.clear();
+    if (at == FEnd) {
+        FCurrent.Kind = TFormTokenKind::EndOfFile;
+        return;
+    }
     // Tested in the order of their frequency, as branches whose pattern the processor learns
     // (a name, '=', a value, again), where a jump through a table was the lexer's costliest step.
-    const TByteClass kind = ClassOf(Peek());
-    if (kind == TByteClass::Letter) return ReadIdentifier();
-    if (kind == TByteClass::Symbol) return ReadSymbol();
-    if (kind == TByteClass::Digit || kind == TByteClass::Minus) return ReadInteger();
-    if (kind == TByteClass::Quote) return ReadString();
-    if (kind == TByteClass::Dollar) return ReadHexadecimal();
-    Error(FCurrent.Position, "unexpected character " + Describe(Peek()));
+    const uint8_t kind = ClassOf(*at);
+    if (kind == kLetter) {
+        FCurrent.Kind = TFormTokenKind::Identifier;
+        FAt = SkipIdentifier(at + 1, FEnd);
+    } else if (kind == kSymbol) {
+        FCurrent.Kind = TFormTokenKind::Symbol;
+        FCurrent.Symbol = *at;
+        FAt = at + 1;
+    } else if ((kind & (kDigit | kMinus)) != 0) {
+        ReadInteger();
+    } else if (kind == kQuote) {
+        ReadString();
+    } else if (kind == kDollar) {
+        ReadHexadecimal();
+    } else {
+        UnexpectedCharacter();
+    }
 }
 
-void TFormLexer::ReadSymbol() {
-    FCurrent.Kind = TFormTokenKind::Symbol;
-    FCurrent.Symbol = Peek();
-    Skip(1);
+void TFormLexer::UnexpectedCharacter() const {
+    Error(FCurrent.Position, "unexpected character " + Describe(*FAt));
 }
 
-// Not copied: most identifiers are names that are looked up, and Spelling() shows them.
-void TFormLexer::ReadIdentifier() {
-    FCurrent.Kind = TFormTokenKind::Identifier;
-    Skip(RunLength(FText, FOffset, ContinuesIdentifier));
+void TFormLexer::OutOfRange(const char* Start, const char* Range) const {
+    Error(FCurrent.Position, "integer " + Excerpt({Start, static_cast<size_t>(FAt - Start)}) +
+                                 " out of range (" + Range + ")");
 }
 
 void TFormLexer::ReadInteger() {
-    const size_t start = FOffset;
-    const bool negative = Peek() == '-';
+    const char* start = FAt;
+    const bool negative = *FAt == '-';
     if (negative) {
-        Skip(1);
+        ++FAt;
         if (!IsDigit(Peek())) Error(FCurrent.Position, "expected a digit after '-'");
     }
     int64_t magnitude = 0;
     bool tooLarge = false;
-    const size_t digits = RunLength(FText, FOffset, IsDigit);
-    for (const char digit : FText.substr(FOffset, digits)) {
+    for (; FAt != FEnd && IsDigit(*FAt); ++FAt) {
         // Stop growing once past the range; the digits are still consumed for the message.
-        if (!tooLarge) magnitude = magnitude * 10 + (digit - '0');
+        if (!tooLarge) magnitude = magnitude * 10 + (*FAt - '0');
         tooLarge = tooLarge || magnitude > -kMinInteger;
     }
-    Skip(digits);
     const int64_t value = negative ? -magnitude : magnitude;
     if (tooLarge || value < kMinInteger || value > kMaxInteger)
-        Error(FCurrent.Position, "integer " + Excerpt(FText.substr(start, FOffset - start)) +
-                                     " out of range (-2147483648 to 2147483647)");
+        OutOfRange(start, "-2147483648 to 2147483647");
     FCurrent.Kind = TFormTokenKind::Integer;
     FCurrent.Integer = static_cast<int32_t>(value);
 }
@@ -194,20 +288,15 @@ void TFormLexer::ReadInteger() {
 // $1FFFFFFF: up to eight significant hexadecimal digits, taken as the 32 bits of the value
 // ($FFFFFFFF is -1, $80000000 the first system colour).
 void TFormLexer::ReadHexadecimal() {
-    const size_t start = FOffset;
-    Skip(1);
+    const char* start = FAt++;
     if (!IsHexDigit(Peek())) Error(FCurrent.Position, "expected a hexadecimal digit after '$'");
     uint32_t value = 0;
     int significant = 0;
-    const size_t digits = RunLength(FText, FOffset, IsHexDigit);
-    for (const char digit : FText.substr(FOffset, digits)) {
-        if (significant > 0 || digit != '0') ++significant;
-        if (significant <= 8) value = (value << 4) | static_cast<uint32_t>(HexValue(digit));
+    for (; FAt != FEnd && IsHexDigit(*FAt); ++FAt) {
+        if (significant > 0 || *FAt != '0') ++significant;
+        if (significant <= 8) value = (value << 4) | static_cast<uint32_t>(HexValue(*FAt));
     }
-    Skip(digits);
-    if (significant > 8)
-        Error(FCurrent.Position, "integer " + Excerpt(FText.substr(start, FOffset - start)) +
-                                     " out of range (at most 8 hexadecimal digits)");
+    if (significant > 8) OutOfRange(start, "at most 8 hexadecimal digits");
     FCurrent.Kind = TFormTokenKind::Integer;
     FCurrent.Integer = static_cast<int32_t>(value);
 }
@@ -216,9 +305,9 @@ void TFormLexer::ReadHexadecimal() {
 void TFormLexer::ReadString() {
     FCurrent.Kind = TFormTokenKind::String;
     while (!AtEnd()) {
-        if (Peek() == '\'')
+        if (*FAt == '\'')
             ReadQuoted(FCurrent.Text);
-        else if (Peek() == '#')
+        else if (*FAt == '#')
             ReadCharacterCode(FCurrent.Text);
         else
             return;
@@ -226,22 +315,25 @@ void TFormLexer::ReadString() {
 }
 
 // Copies the quoted part a stretch at a time: up to the next quote, which ends it unless it is
-// doubled. A line end before the closing quote leaves the string open.
+// doubled. A line end before the closing quote leaves the string open. ASCII is copied as it
+// is; a byte beyond it sends the stretch from there to its end through the check.
 void TFormLexer::ReadQuoted(std::string& Text) {
     const TFormPosition opening = Here();
-    Skip(1);
+    ++FAt;
     for (;;) {
-        const size_t length = RunLength(FText, FOffset, [](char c) {
-            return c != '\'' && c != '\n' && c != '\r';
-        });
-        CheckQuotedBytes(FText.substr(FOffset, length), Here());
-        Text.append(FText.data() + FOffset, length);
-        Skip(length);
+        const char* from = FAt;
+        while (FAt != FEnd && IsPlain(*FAt)) ++FAt;
+        if (FAt != FEnd && static_cast<unsigned char>(*FAt) >= 0x80) {
+            const char* high = FAt;
+            while (FAt != FEnd && *FAt != '\'' && *FAt != '\n' && *FAt != '\r') ++FAt;
+            CheckQuotedBytes({high, static_cast<size_t>(FAt - high)}, Here(high));
+        }
+        Text.append(from, static_cast<size_t>(FAt - from));
         if (Peek() != '\'') Error(opening, "unterminated string");
-        Skip(1);
+        ++FAt;
         if (Peek() != '\'') return;
         Text += '\'';
-        Skip(1);
+        ++FAt;
     }
 }
 
@@ -271,15 +363,14 @@ void TFormLexer::CheckQuotedBytes(std::string_view Bytes, TFormPosition At) {
 
 void TFormLexer::ReadCharacterCode(std::string& Text) {
     const TFormPosition hash = Here();
-    Skip(1);
+    ++FAt;
     if (!IsDigit(Peek())) Error(hash, "expected a decimal character code after '#'");
-    const size_t start = FOffset;
+    const char* start = FAt;
     int32_t code = 0;
-    const size_t digits = RunLength(FText, FOffset, IsDigit);
-    for (const char digit : FText.substr(FOffset, digits))
-        if (code <= kLastCodePoint) code = code * 10 + (digit - '0');
-    Skip(digits);
-    const std::string written = "character code #" + Excerpt(FText.substr(start, FOffset - start));
+    for (; FAt != FEnd && IsDigit(*FAt); ++FAt)
+        if (code <= kLastCodePoint) code = code * 10 + (*FAt - '0');
+    const std::string written =
+        "character code #" + Excerpt({start, static_cast<size_t>(FAt - start)});
     if (FEncoding == TFormTextEncoding::Latin1) {
         if (code > 255)
             Error(hash, written + " out of range (0 to 255); a page with Charset = 'UTF-8' "

@@ -25,7 +25,7 @@ TFormTextEncoding FormTextEncoding(std::string_view Text);
 
 enum class TFormTokenKind : uint8_t {
     EndOfFile,
-    Identifier,  // Spelling() gives it as written; Text stays empty
+    Identifier,  // Spelling() gives it as written, not copied; Text stays empty
     Integer,     // Integer holds the value, already checked to be a 32-bit integer
     String,      // Text holds the bytes of one run of quoted parts and #NNN codes
     Symbol,      // Symbol holds one of = : . ( ) [ ] , +
@@ -53,8 +53,21 @@ public:
     const TFormToken& Current() const { return FCurrent; }
     // The current token as the file spells it: for an identifier, its text without a copy,
     // which lives as long as the text given to the lexer.
-    std::string_view Spelling() const { return FText.substr(FTokenStart, FOffset - FTokenStart); }
+    std::string_view Spelling() const {
+        return {FTokenStart, static_cast<size_t>(FAt - FTokenStart)};
+    }
     void Next();
+    // Passes the current token and, when Symbol follows it after at most one blank, that
+    // symbol too, without making a token of it: the '=' after a property's name, the ':'
+    // after an object's. Says whether it did; when not, the token after is current as usual.
+    bool NextAfterSymbol(char Symbol) {
+        const char* at = FAt;
+        if (at != FEnd && *at == ' ') ++at;
+        const bool passed = at != FEnd && *at == Symbol;
+        if (passed) FAt = at + 1;
+        Next();
+        return passed;
+    }
 
     bool IsSymbol(char Symbol) const {
         return FCurrent.Kind == TFormTokenKind::Symbol && FCurrent.Symbol == Symbol;
@@ -74,26 +87,31 @@ public:
     std::optional<TFormPosition> LooksLikeUtf8() const;
 
 private:
+    // The lexer walks the text with a pointer: every loop below stops at FEnd, and most stop at
+    // the first byte whose class in one table says so.
     char Peek(size_t Ahead = 0) const {
-        return FOffset + Ahead < FText.size() ? FText[FOffset + Ahead] : '\0';
+        return Ahead < static_cast<size_t>(FEnd - FAt) ? FAt[Ahead] : '\0';
     }
-    bool AtEnd() const { return FOffset >= FText.size(); }
+    bool AtEnd() const { return FAt == FEnd; }
     // The place of the next byte. A token never holds a line end, so its column is its distance
     // from the start of its line; only the blanks between tokens count lines.
-    TFormPosition Here() const {
-        return {FLine, static_cast<int32_t>(FOffset - FLineStart) + 1};
+    TFormPosition Here(const char* At) const {
+        return {FLine, static_cast<int32_t>(At - FLineStart) + 1};
     }
-    // Passes Count bytes that hold no line end.
-    void Skip(size_t Count) { FOffset += Count; }
-    void SkipBlanks();
-    void ReadSymbol();
-    void ReadIdentifier();
+    TFormPosition Here() const { return Here(FAt); }
+    const char* SkipBlanks(const char* At);
+    void ReadAfterBlanks(const char* At);
+    void ReadToken(const char* At);
     void ReadInteger();
     void ReadHexadecimal();
     void ReadString();
     void ReadQuoted(std::string& Text);
     void CheckQuotedBytes(std::string_view Bytes, TFormPosition At);
     void ReadCharacterCode(std::string& Text);
+    // The errors, apart from the loops that find them.
+    [[noreturn, gnu::cold, gnu::noinline]] void UnexpectedCharacter() const;
+    [[noreturn, gnu::cold, gnu::noinline]] void OutOfRange(const char* Start,
+                                                           const char* Range) const;
 
     std::string_view FText;
     TFormTextEncoding FEncoding;
@@ -101,10 +119,11 @@ private:
     std::optional<TFormPosition> FFirstUtf8;
     bool FLatin1Seen = false;
     std::string FFileName;
-    size_t FOffset = 0;
+    const char* FAt;   // the next byte
+    const char* FEnd;  // one past the last byte
     int32_t FLine = 1;
-    size_t FLineStart = 0;  // the offset of the first byte of the line FLine
-    size_t FTokenStart = 0;
+    const char* FLineStart;  // the first byte of the line FLine
+    const char* FTokenStart;
     TFormToken FCurrent;
 };
 

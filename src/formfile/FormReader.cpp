@@ -29,7 +29,8 @@ struct TValue {
     TValueKind Kind = TValueKind::Integer;
     TFormPosition Position;
     int32_t Integer = 0;
-    std::string Text;                // an identifier or a string
+    std::string_view Word;           // an identifier, as the file spells it
+    std::string Text;                // a string
     TStringList Lines;               // the strings of a list
     std::vector<std::string> Items;  // the identifiers of a set
 };
@@ -39,7 +40,7 @@ std::string Describe(const TValue& value) {
         case TValueKind::Integer:
             return "the integer " + std::to_string(value.Integer);
         case TValueKind::Identifier:
-            return "'" + value.Text + "'";
+            return "'" + std::string(value.Word) + "'";
         case TValueKind::String:
             return "a string";
         case TValueKind::List:
@@ -202,6 +203,9 @@ private:
 
     // The identifier as the file spells it; the view lives as long as the text.
     std::string_view ExpectIdentifier(const char* what);
+    // The same, which passes Symbol too when it follows, and says whether it did (else the
+    // token after the identifier is current).
+    bool ExpectIdentifierBefore(char symbol, const char* what, std::string_view& spelling);
     void ExpectSymbol(char symbol);
 
     [[noreturn]] void Error(TFormPosition position, const std::string& reason) const {
@@ -280,8 +284,7 @@ THeader TReader::ReadHeader() {
     if (!FLexer.IsKeyword("object")) Error(header.Position, "expected 'object'");
     FLexer.Next();
     header.NamePosition = FLexer.Current().Position;
-    header.Name = ExpectIdentifier("the object's name");
-    ExpectSymbol(':');
+    if (!ExpectIdentifierBefore(':', "the object's name", header.Name)) ExpectSymbol(':');
     header.ClassName = ExpectIdentifier("the object's class");
     return header;
 }
@@ -380,7 +383,6 @@ void TReader::Place(TComponent& child, TComponent& parent, const THeader& header
 void TReader::ReadProperty(TComponent& component, const TPublishedClass& componentClass) {
     TPropertyPath& path = FLinePath;
     ReadPropertyPath(path);
-    ExpectSymbol('=');
     TValue& value = FLineValue;
     ReadValue(value);
     try {
@@ -393,14 +395,18 @@ void TReader::ReadProperty(TComponent& component, const TPublishedClass& compone
     }
 }
 
+// The dotted name and the '=' after it.
 void TReader::ReadPropertyPath(TPropertyPath& path) {
     path.Parts.clear();
     path.Position = FLexer.Current().Position;
-    path.Parts.push_back(ExpectIdentifier("a property name"));
-    while (FLexer.IsSymbol('.')) {
+    const char* what = "a property name";
+    for (;;) {
+        if (ExpectIdentifierBefore('=', what, path.Parts.emplace_back())) return;
+        if (!FLexer.IsSymbol('.')) break;
         FLexer.Next();
-        path.Parts.push_back(ExpectIdentifier("a property name after '.'"));
+        what = "a property name after '.'";
     }
+    ExpectSymbol('=');
 }
 
 // Follows a dotted name through the owned objects it names to the property it sets.
@@ -486,9 +492,9 @@ void TReader::ApplyOrdinal(const TComponent& component, TPersistent& target,
             break;
         case TPropertyKind::Boolean:
             if (value.Kind != TValueKind::Identifier ||
-                (!SameText(value.Text, "True") && !SameText(value.Text, "False")))
+                (!SameText(value.Word, "True") && !SameText(value.Word, "False")))
                 WrongType(component, property, value, "True or False");
-            number = SameText(value.Text, "True") ? 1 : 0;
+            number = SameText(value.Word, "True") ? 1 : 0;
             break;
         case TPropertyKind::Enumeration: {
             const auto& names = property.ValueNames;
@@ -496,7 +502,7 @@ void TReader::ApplyOrdinal(const TComponent& component, TPersistent& target,
                 value.Kind != TValueKind::Identifier
                     ? names.end()
                     : std::find_if(names.begin(), names.end(),
-                                   [&](const char* name) { return SameText(name, value.Text); });
+                                   [&](const char* name) { return SameText(name, value.Word); });
             if (found == names.end())
                 WrongType(component, property, value, ("one of " + NameList(names)).c_str());
             number = found - names.begin();
@@ -508,9 +514,10 @@ void TReader::ApplyOrdinal(const TComponent& component, TPersistent& target,
                 color = value.Integer;
             else if (value.Kind != TValueKind::Identifier)
                 WrongType(component, property, value, "a colour");
-            else if (!IdentToColor(value.Text, color))
+            else if (!IdentToColor(value.Word, color))
                 Error(value.Position, component,
-                      "unknown colour '" + value.Text + "'" + DidYouMean(value.Text, ColorNames()));
+                      "unknown colour '" + std::string(value.Word) + "'" +
+                          DidYouMean(value.Word, ColorNames()));
             number = color;
             break;
         }
@@ -525,24 +532,25 @@ void TReader::ApplyEvent(const TComponent& component, TPersistent& target,
                          const TPropertyInfo& property, const TValue& value) {
     if (value.Kind != TValueKind::Identifier)
         WrongType(component, property, value, "the name of an event handler");
-    TNamedHandler binding{value.Text, nullptr};
+    TNamedHandler binding{std::string(value.Word), nullptr};
     if (!FOptions.IgnoreEvents) {
-        const auto found = FOptions.Handlers.find(value.Text);
+        const auto found = FOptions.Handlers.find(value.Word);
         if (found == FOptions.Handlers.end())
             Error(value.Position, component,
-                  "unknown event handler '" + value.Text + "' for " + property.Name);
+                  "unknown event handler '" + binding.Name + "' for " + property.Name);
         binding.Handler = found->second;
     }
     Record(binding);
     property.SetEvent(target, std::move(binding));
 }
 
+// The value is kept from line to line: only what the last one filled is emptied.
 void TReader::ReadValue(TValue& value) {
+    if (value.Kind == TValueKind::String) value.Text.clear();
+    if (value.Kind == TValueKind::List) value.Lines.Clear();
+    if (value.Kind == TValueKind::Set) value.Items.clear();
     value.Kind = TValueKind::Integer;
     value.Integer = 0;
-    value.Text.clear();
-    value.Lines.Clear();
-    value.Items.clear();
     const TFormToken& token = FLexer.Current();
     value.Position = token.Position;
     switch (token.Kind) {
@@ -553,7 +561,7 @@ void TReader::ReadValue(TValue& value) {
             return;
         case TFormTokenKind::Identifier:
             value.Kind = TValueKind::Identifier;
-            value.Text = FLexer.Spelling();
+            value.Word = FLexer.Spelling();
             FLexer.Next();
             return;
         case TFormTokenKind::String:
@@ -641,6 +649,14 @@ std::string_view TReader::ExpectIdentifier(const char* what) {
     const std::string_view spelling = FLexer.Spelling();
     FLexer.Next();
     return spelling;
+}
+
+bool TReader::ExpectIdentifierBefore(char symbol, const char* what, std::string_view& spelling) {
+    const TFormToken& token = FLexer.Current();
+    if (token.Kind != TFormTokenKind::Identifier)
+        Error(token.Position, "expected " + std::string(what));
+    spelling = FLexer.Spelling();
+    return FLexer.NextAfterSymbol(symbol);
 }
 
 void TReader::ExpectSymbol(char symbol) {

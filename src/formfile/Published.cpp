@@ -11,9 +11,49 @@ namespace wb {
 
 namespace {
 
+// The classes by name without regard to case: open addressing over a power of two slots, at
+// least twice as many as classes, each slot a class beside the hash of its name, so that a
+// form file's every object line finds its class with one hash and, mostly, one comparison.
+class TClassIndex {
+public:
+    TPublishedClass* Find(std::string_view Name) const {
+        if (FSlots.empty()) return nullptr;
+        const size_t hash = TextHash(Name);
+        for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+            const TSlot& slot = FSlots[at];
+            if (slot.Class == nullptr) return nullptr;
+            if (slot.Hash == hash && SameText(slot.Class->Name(), Name)) return slot.Class;
+        }
+    }
+    void Add(TPublishedClass* Class) {
+        if (2 * (FCount + 1) > FSlots.size()) {
+            std::vector<TSlot> slots(FSlots.empty() ? 64 : 2 * FSlots.size());
+            slots.swap(FSlots);
+            for (const TSlot& slot : slots)
+                if (slot.Class != nullptr) Place(slot);
+        }
+        Place({Class, TextHash(Class->Name())});
+        ++FCount;
+    }
+
+private:
+    struct TSlot {
+        TPublishedClass* Class = nullptr;
+        size_t Hash = 0;
+    };
+    size_t Mask() const { return FSlots.size() - 1; }
+    void Place(TSlot Slot) {
+        size_t at = Slot.Hash & Mask();
+        while (FSlots[at].Class != nullptr) at = (at + 1) & Mask();
+        FSlots[at] = Slot;
+    }
+    std::vector<TSlot> FSlots;
+    size_t FCount = 0;
+};
+
 struct TRegistry {
     std::vector<std::unique_ptr<TPublishedClass>> Classes;
-    std::unordered_map<std::string, TPublishedClass*, TTextHash, TTextEqual> ByName;
+    TClassIndex ByName;
     std::unordered_map<std::type_index, TPublishedClass*> ByType;
     enum { Empty, Publishing, Complete } State = Empty;
 };
@@ -34,7 +74,7 @@ TRegistry& Registry() {
 // Where a property name starts its search in a class's index: its length and three of its
 // letters, in one case, tell a class's few dozen properties apart well enough, for a fraction
 // of the cost of hashing every byte.
-size_t SlotOf(std::string_view name, size_t mask) {
+inline size_t SlotOf(std::string_view name, size_t mask) {
     if (name.empty()) return 0;
     const auto letter = [&](size_t at) { return static_cast<size_t>(name[at] | 0x20); };
     return (name.size() * 31 + letter(0) * 7 + letter(name.size() / 2) * 3 +
@@ -115,9 +155,7 @@ void TPublishedClass::AddProperty(TPropertyInfo Property) {
 }
 
 const TPublishedClass* FindPublishedClass(std::string_view Name) {
-    const auto& byName = Registry().ByName;
-    const auto found = byName.find(Name);
-    return found == byName.end() ? nullptr : found->second;
+    return Registry().ByName.Find(Name);
 }
 
 const TPublishedClass* PublishedClassOf(const TPersistent& Object) {
@@ -145,13 +183,12 @@ TPublishedClass& RegisterPublishedClass(std::string Name, std::string BaseName,
                                         bool (*IsInstance)(const TPersistent*),
                                         const std::type_info& Type) {
     TRegistry& registry = Registry();
-    const std::string key = Name;
-    if (registry.ByName.count(key) != 0 || registry.ByType.count(std::type_index(Type)) != 0)
+    if (registry.ByName.Find(Name) != nullptr || registry.ByType.count(std::type_index(Type)) != 0)
         throw std::logic_error("class " + Name + " registered twice");
     auto entry = std::make_unique<TPublishedClass>(std::move(Name), std::move(BaseName), Factory,
                                                    IsInstance);
     TPublishedClass& added = *entry;
-    registry.ByName.emplace(key, &added);
+    registry.ByName.Add(&added);
     registry.ByType.emplace(std::type_index(Type), &added);
     registry.Classes.push_back(std::move(entry));
     return added;

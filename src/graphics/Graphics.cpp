@@ -1,5 +1,7 @@
 #include "wbforms/graphics/Graphics.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "wbforms/host/SysUtils.h"
@@ -62,11 +64,37 @@ constexpr TColorName kColorNames[] = {
 
 static_assert(kColorNames[std::size(kColorNames) - 1].Color == clInfoBk);
 
+// Where a name starts its search in the index below: its length and three of its letters past
+// the "cl" that all share, in one case.
+constexpr size_t SlotOf(std::string_view name, size_t mask) {
+    if (name.size() < 3) return name.size() & mask;
+    const auto letter = [&](size_t at) { return static_cast<size_t>(name[at] | 0x20); };
+    return (name.size() * 31 + letter(2) * 7 + letter(name.size() / 2) * 3 +
+            letter(name.size() - 1)) & mask;
+}
+
+// The names by SlotOf, open addressing over four times as many slots as names: a form file
+// names a colour on many lines, and the search reads a slot or two instead of the list.
+struct TColorIndex {
+    static constexpr size_t kSlots = 256;
+    int8_t Entry[kSlots] = {};  // 1 + the index into kColorNames; 0: free
+    constexpr TColorIndex() {
+        for (size_t i = 0; i < std::size(kColorNames); ++i) {
+            size_t at = SlotOf(kColorNames[i].Name, kSlots - 1);
+            while (Entry[at] != 0) at = (at + 1) & (kSlots - 1);
+            Entry[at] = static_cast<int8_t>(i + 1);
+        }
+    }
+};
+constexpr TColorIndex kColorIndex;
+
 }  // namespace
 
 bool IdentToColor(std::string_view Ident, TColor& Color) {
-    for (const auto& entry : kColorNames) {
-        if (entry.Name.size() == Ident.size() && SameText(entry.Name, Ident)) {
+    constexpr size_t mask = TColorIndex::kSlots - 1;
+    for (size_t at = SlotOf(Ident, mask); kColorIndex.Entry[at] != 0; at = (at + 1) & mask) {
+        const TColorName& entry = kColorNames[kColorIndex.Entry[at] - 1];
+        if (SameText(entry.Name, Ident)) {
             Color = entry.Color;
             return true;
         }

@@ -10,12 +10,16 @@ namespace wb {
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsLetterOrDigit(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+constexpr bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+constexpr bool IsLetterOrDigit(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
 
 bool IsIdentifier(const std::string& text) {
     if (text.empty() || !IsLetter(text[0])) return false;
-    return std::all_of(text.begin() + 1, text.end(), IsLetterOrDigit);
+    for (const char c : text)
+        if (!IsLetterOrDigit(c)) return false;
+    return true;
 }
 
 }  // namespace
@@ -41,7 +45,7 @@ TComponent::~TComponent() {
     while (!FComponents.empty()) {
         TComponent* last = FComponents.back();
         FComponents.pop_back();
-        if (!last->FName.empty()) FNamed.Remove(last);
+        if (!last->FName.empty()) FNamed.Remove(last, last->FNameHash);
         last->FOwner = nullptr;
         delete last;
     }
@@ -52,18 +56,21 @@ void TComponent::SetName(const std::string& Value) {
     if (Value == FName) return;
     if (!Value.empty() && !IsIdentifier(Value))
         throw Exception("'" + Value + "' is not a valid component name");
+    const size_t hash = TNameIndex::HashOf(Value);
     if (FOwner == nullptr) {
         FName = Value;
+        FNameHash = hash;
         return;
     }
     if (!Value.empty()) {
-        const TComponent* other = FOwner->FNamed.Find(Value);
+        const TComponent* other = FOwner->FNamed.Find(Value, hash);
         if (other != nullptr && other != this)
             throw Exception("A component named " + Value + " already exists");
     }
-    if (!FName.empty()) FOwner->FNamed.Remove(this);
+    if (!FName.empty()) FOwner->FNamed.Remove(this, FNameHash);
     FName = Value;
-    if (!FName.empty()) FOwner->FNamed.Add(this);
+    FNameHash = hash;
+    if (!FName.empty()) FOwner->FNamed.Add(this, hash);
 }
 
 TComponent* TComponent::Components(int32_t Index) const {
@@ -79,11 +86,12 @@ TComponent* TComponent::FindComponent(const std::string& AName) const {
 void TComponent::InsertComponent(TComponent* AComponent) {
     if (AComponent->FOwner == this) return;
     validateInsert(AComponent);
-    if (!AComponent->FName.empty() && FindComponent(AComponent->FName) != nullptr)
+    if (!AComponent->FName.empty() &&
+        FNamed.Find(AComponent->FName, AComponent->FNameHash) != nullptr)
         throw Exception("A component named " + AComponent->FName + " already exists");
     if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
     FComponents.push_back(AComponent);
-    if (!AComponent->FName.empty()) FNamed.Add(AComponent);
+    if (!AComponent->FName.empty()) FNamed.Add(AComponent, AComponent->FNameHash);
     AComponent->FOwner = this;
     if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
 }
@@ -92,7 +100,7 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
     const auto found = std::find(FComponents.begin(), FComponents.end(), AComponent);
     if (found == FComponents.end()) return;
     FComponents.erase(found);
-    if (!AComponent->FName.empty()) FNamed.Remove(AComponent);
+    if (!AComponent->FName.empty()) FNamed.Remove(AComponent, AComponent->FNameHash);
     AComponent->FOwner = nullptr;
 }
 

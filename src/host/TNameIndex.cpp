@@ -5,9 +5,10 @@
 
 namespace wb {
 
-TComponent* TNameIndex::Find(std::string_view Name) const {
+size_t TNameIndex::HashOf(std::string_view Name) { return TextHash(Name); }
+
+TComponent* TNameIndex::Find(std::string_view Name, size_t hash) const {
     if (FCount == 0) return nullptr;
-    const size_t hash = TextHash(Name);
     for (size_t at = hash & Mask();; at = (at + 1) & Mask()) {
         const TSlot& slot = FSlots[at];
         if (slot.Component == nullptr) return nullptr;
@@ -15,15 +16,18 @@ TComponent* TNameIndex::Find(std::string_view Name) const {
     }
 }
 
-void TNameIndex::Add(TComponent* Component) {
+void TNameIndex::Add(TComponent* Component) { Add(Component, HashOf(Component->Name())); }
+
+void TNameIndex::Add(TComponent* Component, size_t Hash) {
     if (4 * (FCount + 1) > 3 * FSlots.size()) Grow();
-    Place({Component, TextHash(Component->Name())});
+    Place({Component, Hash});
     ++FCount;
 }
 
-void TNameIndex::Remove(const TComponent* Component) {
+void TNameIndex::Remove(const TComponent* Component) { Remove(Component, HashOf(Component->Name())); }
+
+void TNameIndex::Remove(const TComponent* Component, size_t hash) {
     if (FCount == 0) return;
-    const size_t hash = TextHash(Component->Name());
     for (size_t at = hash & Mask(); FSlots[at].Component != nullptr; at = (at + 1) & Mask()) {
         if (FSlots[at].Component == Component) {
             Vacate(at);

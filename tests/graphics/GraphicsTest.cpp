@@ -1,4 +1,5 @@
 #include "wbforms/graphics/Graphics.h"
+#include "wbforms/host/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,24 @@ TEST(Graphics, ColourNamesBothWays) {
         EXPECT_TRUE(IdentToColor(c.name, color));
         EXPECT_EQ(color, c.color);
         EXPECT_EQ(ColorToString(c.color), c.name);
+    }
+}
+
+// Every name is found in whichever case it is written, and a name that differs in a letter is not.
+TEST(Graphics, EveryColourNameIsFoundInAnyCase) {
+    for (const std::string& name : ColorNames()) {
+        SCOPED_TRACE(name);
+        TColor color = 0;
+        ASSERT_TRUE(IdentToColor(name, color));
+        for (const std::string& spelt : {LowerCase(name), UpperCase(name)}) {
+            TColor again = 12345;
+            EXPECT_TRUE(IdentToColor(spelt, again));
+            EXPECT_EQ(again, color);
+        }
+        TColor unchanged = 12345;
+        EXPECT_FALSE(IdentToColor(name + "s", unchanged));
+        EXPECT_FALSE(IdentToColor(name.substr(0, name.size() - 1) + "#", unchanged));
+        EXPECT_EQ(unchanged, 12345);
     }
 }
 

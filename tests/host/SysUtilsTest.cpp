@@ -40,6 +40,9 @@ TEST(SysUtils, SameTextAndTextHashIgnoreTheCaseOfLettersOnly) {
     const Case cases[] = {
         {"", "", true},
         {"Left", "LEFT", true},
+        {"Height", "hEIGHT", true},
+        {"Heighs", "Height", false},
+        {"Top@", "TOP`", false},  // four to seven bytes are compared as two words first
         {"BackGroundCo", "backgroundco", true},
         {"BackGroundColor", "BACKGROUNDCOLOR", true},
         {"DefaultTextColor", "defaulttextcolor", true},
@@ -48,6 +51,8 @@ TEST(SysUtils, SameTextAndTextHashIgnoreTheCaseOfLettersOnly) {
         {"WbPanel1", "WbPanel2", false},
         {"WbPanelNumber1234567", "WbPanelNumber1234568", false},
         {"A@", "a`", false},  // the same but for the bit that tells a letter's case
+        {"WbPanelNumber@", "WbPanelNumber`", false},  // so past the first eight bytes
+        {"WbPanelNumber@", "WBPANELNUMBER@", true},
         {"\xC9t\xE9", "\xE9T\xC9", false},  // bytes beyond ASCII keep their case
     };
     for (const Case& c : cases) {

@@ -1,17 +1,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace wb {
 
+namespace detail {
+template <class Word>
+Word LoadWord(const char* At) {
+    Word word;
+    std::memcpy(&word, At, sizeof word);
+    return word;
+}
+// A and B, of the same size, hold the same bytes: compared a word at a time, the last word
+// overlapping the one before it.
+template <class Word>
+bool SameWords(const char* A, const char* B, size_t Size) {
+    for (size_t i = 0; i + sizeof(Word) < Size; i += sizeof(Word))
+        if (LoadWord<Word>(A + i) != LoadWord<Word>(B + i)) return false;
+    const size_t last = Size - sizeof(Word);
+    return LoadWord<Word>(A + last) == LoadWord<Word>(B + last);
+}
+}  // namespace detail
+
 // The two texts are equal when ASCII letters are compared without regard to case (names of
 // components, classes, properties and colours compare this way). Inline: a form file's every
-// line compares a few names, mostly of other lengths or differing in their first byte.
+// line compares a few names, mostly of other lengths, or spelt as registered, which a few
+// whole words find equal before any byte is looked at on its own.
 inline bool SameText(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    for (size_t i = 0; i < A.size(); ++i) {
+    const size_t size = A.size();
+    if (size != B.size()) return false;
+    if (size >= 8 && detail::SameWords<uint64_t>(A.data(), B.data(), size)) return true;
+    if (size >= 4 && size < 8 && detail::SameWords<uint32_t>(A.data(), B.data(), size))
+        return true;
+    for (size_t i = 0; i < size; ++i) {
         if (A[i] == B[i]) continue;
         // Bytes that differ in the case bit alone are one letter when that is a letter.
         const char lower = static_cast<char>(A[i] | 0x20);

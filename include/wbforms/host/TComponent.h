@@ -73,6 +73,7 @@ public:
 
 private:
     std::string FName;
+    size_t FNameHash = 0;  // of FName, as the owner's index files it
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
     // The named owned components: the uniqueness check of a form with thousands of components

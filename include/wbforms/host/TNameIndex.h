@@ -16,11 +16,18 @@ class TComponent;
 class TNameIndex {
 public:
     // The component of that name, or nullptr.
-    TComponent* Find(std::string_view Name) const;
+    TComponent* Find(std::string_view Name) const { return Find(Name, HashOf(Name)); }
     // Adds Component under its name, which no component in the index has.
     void Add(TComponent* Component);
     // Takes Component out; nothing happens when it is not in the index.
     void Remove(const TComponent* Component);
+
+    // The same, given the hash of the name (HashOf), which a component keeps from its naming
+    // on, so that its name is hashed once rather than at every step.
+    static size_t HashOf(std::string_view Name);
+    TComponent* Find(std::string_view Name, size_t Hash) const;
+    void Add(TComponent* Component, size_t Hash);
+    void Remove(const TComponent* Component, size_t Hash);
 
 private:
     struct TSlot {
