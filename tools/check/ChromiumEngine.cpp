@@ -30,9 +30,8 @@ std::string Chromium(const std::string& Path) {
 // directly), no name is looked up, and no UDP leaves outside that proxy. The browser's sandbox
 // guards the machine from the page wherever it can run: not for root, which it refuses.
 TEngineCommand Command(const std::string& Browser, const TScratchDirectory& Scratch,
-                       const std::string& HtmlFile, int Niceness) {
+                       const std::string& HtmlFile) {
     TEngineCommand command;
-    command.Niceness = Niceness;
     command.Arguments = {
         Browser,
         "--headless",
@@ -77,7 +76,7 @@ std::optional<std::string> TChromiumEngine::Figures(const std::string& HtmlFile,
                                                     const std::string& FiguresId) {
     ThrowIfInterrupted();
     const TScratchDirectory scratch("wbforms-chromium");
-    TEngineProcess browser(Command(Path(), scratch, HtmlFile, Niceness()), scratch / "log", true);
+    TEngineProcess browser(Command(Path(), scratch, HtmlFile), scratch / "log", true);
     if (!browser.ReadOutputUntil(TClock::now() + Timeout()))
         throw Failure("the page did not load within " + TimeoutText());
     ThrowIfInterrupted();

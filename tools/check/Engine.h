@@ -35,12 +35,6 @@ public:
     virtual std::optional<std::string> Figures(const std::string& HtmlFile,
                                                const std::string& FiguresId) = 0;
 
-    // Whether it takes the longest of the engines to start and measure: beside it the others
-    // yield the processors, since a check side by side lasts as long as its slowest engine.
-    virtual bool Slowest() const { return false; }
-    // The programs it starts from now on run at a lower priority, or again at the usual one.
-    void SetYielding(bool Yielding) { FYielding = Yielding; }
-
 protected:
     TEngine(std::string Name, std::string Path, std::chrono::milliseconds Timeout);
     // "NAME (PATH): What".
@@ -48,16 +42,11 @@ protected:
     std::chrono::milliseconds Timeout() const { return FTimeout; }
     // "60 s".
     std::string TimeoutText() const;
-    // The niceness of the programs it starts.
-    int Niceness() const { return FYielding ? kYieldingNiceness : 0; }
 
 private:
     std::string FName;
     std::string FPath;
     std::chrono::milliseconds FTimeout;
-    bool FYielding = false;
-
-    static constexpr int kYieldingNiceness = 5;
 };
 
 // The engines `check` knows, in the order "all" takes them.

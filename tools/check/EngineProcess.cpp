@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +53,6 @@ TChildArguments ChildArguments(const TEngineCommand& command) {
 [[noreturn]] void StartChild(const TEngineCommand& command, const TChildArguments& child, int log,
                              int out) {
     ::setpgid(0, 0);
-    if (command.Niceness != 0) ::setpriority(PRIO_PROCESS, 0, command.Niceness);
     if (command.PassedDescriptor >= 0) ::fcntl(command.PassedDescriptor, F_SETFD, 0);
     const int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);

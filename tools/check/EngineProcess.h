@@ -16,7 +16,6 @@ struct TEngineCommand {
     std::vector<std::string> Arguments;  // the program first
     std::vector<std::pair<std::string, std::string>> Environment;  // set on top of ours
     int PassedDescriptor = -1;  // left open in the program under the same number
-    int Niceness = 0;           // added to the program's scheduling niceness
 };
 
 // A running engine program, in a process group of its own so that it and every helper it starts

@@ -17,8 +17,6 @@ public:
     TFirefoxEngine(const std::string& Path, std::chrono::milliseconds Timeout);
     ~TFirefoxEngine() override;
 
-    bool Slowest() const override { return true; }
-
 private:
     bool Start(int WindowWidth, int WindowHeight, const std::string& Address,
                TClock::time_point Deadline) override;

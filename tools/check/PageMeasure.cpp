@@ -302,26 +302,9 @@ std::vector<TMeasure> MeasurePage(wb::TWbCustomContainer& Root, TEngine& Engine)
     }
 }
 
-namespace {
-
-// On a machine with fewer processors than the engines have busy programs at their start, the
-// faster engines run at a lower priority beside the slowest, which sets the pace of the check.
-void YieldToSlowest(const std::vector<TEngine*>& Engines) {
-    const bool slowOne = std::any_of(Engines.begin(), Engines.end(), [](const TEngine* engine) {
-        return engine->Slowest();
-    });
-    for (TEngine* engine : Engines) engine->SetYielding(slowOne && !engine->Slowest());
-}
-
-}  // namespace
-
 std::vector<std::vector<TMeasure>> MeasureInEngines(wb::TWbCustomContainer& Root,
                                                     const std::vector<TEngine*>& Engines) {
-    if (Engines.size() == 1) {
-        Engines[0]->SetYielding(false);
-        return {MeasurePage(Root, *Engines[0])};
-    }
-    YieldToSlowest(Engines);
+    if (Engines.size() == 1) return {MeasurePage(Root, *Engines[0])};
     const TMeasuringPage page = WriteMeasuringPage(Root);
     const TPageFile file(page.Html);
     std::vector<std::optional<std::string>> figures(Engines.size());

@@ -59,8 +59,7 @@ std::string ReadDisplay(int Descriptor, TEngineProcess& Server, TClock::time_poi
 
 }  // namespace
 
-TVirtualDisplay::TVirtualDisplay(const TScratchDirectory& Scratch, int Niceness,
-                                 TClock::time_point Deadline)
+TVirtualDisplay::TVirtualDisplay(const TScratchDirectory& Scratch, TClock::time_point Deadline)
     : FAuthority(Scratch / "Xauthority") {
     {
         std::ofstream file(FAuthority, std::ios::binary);
@@ -71,7 +70,6 @@ TVirtualDisplay::TVirtualDisplay(const TScratchDirectory& Scratch, int Niceness,
     if (::pipe2(ready, O_CLOEXEC) != 0)
         throw wb::Exception(std::string("cannot start Xvfb: ") + std::strerror(errno));
     TEngineCommand command;
-    command.Niceness = Niceness;
     command.Arguments = {Xvfb(), "-displayfd", std::to_string(ready[1]), "-auth", FAuthority,
                          "-nolisten", "tcp", "-screen", "0",
                          std::to_string(kViewportWidth + 320) + "x" +

@@ -14,7 +14,7 @@ namespace wbcheck {
 class TVirtualDisplay {
 public:
     // Starts the display, its files in Scratch; raises wb::Exception when it cannot.
-    TVirtualDisplay(const TScratchDirectory& Scratch, int Niceness, TClock::time_point Deadline);
+    TVirtualDisplay(const TScratchDirectory& Scratch, TClock::time_point Deadline);
 
     // ":N", for DISPLAY.
     const std::string& Name() const { return FName; }

@@ -89,10 +89,9 @@ void TWebKitEngine::WaitForDriver(int Port, TClock::time_point Deadline) {
 bool TWebKitEngine::Start(int WindowWidth, int WindowHeight, const std::string&,
                           TClock::time_point Deadline) {
     FScratch = std::make_unique<TScratchDirectory>("wbforms-webkit");
-    FDisplay = std::make_unique<TVirtualDisplay>(*FScratch, Niceness(), Deadline);
+    FDisplay = std::make_unique<TVirtualDisplay>(*FScratch, Deadline);
     const int port = FreeLoopbackPort();
     TEngineCommand command;
-    command.Niceness = Niceness();
     command.Arguments = {FDriverPath, "--port=" + std::to_string(port), "--host=local"};
     command.Environment = {{"DISPLAY", FDisplay->Name()},
                            {"XAUTHORITY", FDisplay->AuthorityFile()},

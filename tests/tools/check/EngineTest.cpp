@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -125,23 +122,6 @@ TEST(TChromiumEngine, RunsThePageSandboxedAndOffTheNetwork) {
                                    "--window-size=1600,1343"})
             EXPECT_NE(line.find(closed), std::string::npos) << line;
         EXPECT_NE(line.find(" file:///page%20%231.html"), std::string::npos) << line;
-    }
-}
-
-TEST(TChromiumEngine, AYieldingEngineStartsItsBrowserAtALowerPriority) {
-    const std::string niceness = TempPath("niceness");
-    const std::string path = FakeBrowser("nice", "nice > '" + niceness + "'; echo '<html></html>'");
-    TChromiumEngine engine(path, milliseconds(60000));
-    errno = 0;
-    const int ours = ::getpriority(PRIO_PROCESS, 0);
-    ASSERT_EQ(errno, 0);
-    for (const bool yielding : {true, false}) {
-        SCOPED_TRACE(yielding);
-        engine.SetYielding(yielding);
-        engine.Figures("page.html", "x");
-        int started = -100;
-        std::ifstream(niceness) >> started;
-        EXPECT_EQ(started, yielding ? std::min(ours + 5, 19) : ours);
     }
 }
 

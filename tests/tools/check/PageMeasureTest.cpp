@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
-
 #include "support/Probe.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/core/WbPanel.h"
@@ -111,49 +108,6 @@ TEST_F(MeasureTest, FiguresThatNoPageCanHaveAreRefusedWithAMessage) {
         } catch (const wb::Exception& e) {
             EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
         }
-    }
-}
-
-// An engine that measures nothing and keeps the niceness its programs would start with.
-class TRecordingEngine : public TEngine {
-public:
-    explicit TRecordingEngine(bool Slowest)
-        : TEngine(Slowest ? "slow" : "fast", "/bin/true", std::chrono::seconds(1)), FSlowest(Slowest) {}
-    std::optional<std::string> Figures(const std::string&, const std::string&) override {
-        StartedWith = Niceness();
-        return std::nullopt;
-    }
-    bool Slowest() const override { return FSlowest; }
-
-    std::atomic<int> StartedWith = -1;
-
-private:
-    bool FSlowest;
-};
-
-// Side by side, the engines beside the slowest start their programs at a lower priority; alone,
-// or with no slow engine beside it, an engine starts them at the usual one.
-TEST_F(MeasureTest, TheFasterEnginesYieldTheProcessorsToTheSlowest) {
-    const struct {
-        const char* name;
-        std::vector<bool> slowest;
-        std::vector<int> niceness;
-    } cases[] = {
-        {"beside the slowest", {false, true, false}, {5, 0, 5}},
-        {"no slow engine", {false, false}, {0, 0}},
-        {"alone", {false}, {0}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::unique_ptr<TRecordingEngine>> owned;
-        std::vector<TEngine*> engines;
-        for (const bool slowest : c.slowest) {
-            owned.push_back(std::make_unique<TRecordingEngine>(slowest));
-            owned.back()->SetYielding(true);  // left over from an earlier check
-            engines.push_back(owned.back().get());
-        }
-        EXPECT_THROW(MeasureInEngines(*page, engines), wb::Exception);  // it measured nothing
-        for (size_t i = 0; i < owned.size(); ++i) EXPECT_EQ(owned[i]->StartedWith, c.niceness[i]) << i;
     }
 }
 
