@@ -22,6 +22,8 @@ std::string CacheRoot() {
     return {};
 }
 
+constexpr size_t kHashLength = 16;
+
 std::string Hex(size_t Hash) {
     char text[17];
     std::snprintf(text, sizeof text, "%016zx", Hash);
@@ -46,17 +48,26 @@ std::string Key(const std::string& Browser, std::string_view Settings) {
                                         std::string(Settings)));
 }
 
+// Whether Name is "PROGRAM-HASH", as profiles were named before they were named per program's
+// place: no run starts from such a profile any more.
+bool EarlierNaming(const std::string& Name, const std::string& Program) {
+    return Name.size() == Program.size() + 1 + kHashLength && Name.starts_with(Program + "-") &&
+           Name.find_first_not_of("0123456789abcdef", Program.size() + 1) == std::string::npos;
+}
+
 // Removes what is kept for the same program under other keys: profiles of an earlier version
 // of the browser or of other settings, which no run starts from again.
 void RemoveOutdated(const fs::path& Place) {
-    const std::string name = Place.filename().string();
+    const std::string name = Place.filename().string();  // PROGRAM-HASH-HASH
     const std::string prefix = name.substr(0, name.rfind('-') + 1);
+    const std::string program = prefix.substr(0, prefix.size() - kHashLength - 2);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(Place.parent_path(), error)) {
         const std::string other = entry.path().filename().string();
-        if (other != name && other.starts_with(prefix) &&
-            other.find(".making-") == std::string::npos)
-            fs::remove_all(entry.path(), error);
+        const bool outdated = (other != name && other.starts_with(prefix) &&
+                               other.find(".making-") == std::string::npos) ||
+                              EarlierNaming(other, program);
+        if (outdated) fs::remove_all(entry.path(), error);
     }
 }
 

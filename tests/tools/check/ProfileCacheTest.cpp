@@ -73,14 +73,18 @@ TEST_F(ProfileCacheTest, AKeptProfileIsCopiedWithoutWhatTheRunningBrowserLeft) {
 }
 
 // Another version of the browser (its file changed) or other settings keep a profile of their
-// own and remove the one no run will start from again; another program's profiles, and one
-// that another run is still making, stay.
+// own and remove the one no run will start from again, as do profiles named as they were
+// before; another program's profiles, and one that another run is still making, stay.
 TEST_F(ProfileCacheTest, KeepingAProfileRemovesTheOutdatedOnesOfTheSameProgram) {
     TProfileCache(otherBrowser, "settings").Keep(profile);
     TProfileCache(browser, "settings").Keep(profile);
     ASSERT_EQ(Kept().size(), 2u);
     const std::string making = Kept()[0] + ".making-1";
-    fs::create_directories(root / "cache" / "wbforms" / making);
+    const fs::path cache = root / "cache" / "wbforms";
+    fs::create_directories(cache / making);
+    // As profiles were named before: this program's goes, another program's stays.
+    fs::create_directories(cache / "firefox-esr-0123456789abcdef");
+    fs::create_directories(cache / "chromium-0123456789abcdef");
 
     TProfileCache(browser, "other settings").Keep(profile);
     std::ofstream(browser, std::ios::app) << "# upgraded\n";
@@ -88,8 +92,10 @@ TEST_F(ProfileCacheTest, KeepingAProfileRemovesTheOutdatedOnesOfTheSameProgram) 
     upgraded.Keep(profile);
 
     const std::vector<std::string> kept = Kept();
-    ASSERT_EQ(kept.size(), 3u) << ::testing::PrintToString(kept);
-    EXPECT_TRUE(fs::exists(root / "cache" / "wbforms" / making));
+    ASSERT_EQ(kept.size(), 4u) << ::testing::PrintToString(kept);
+    EXPECT_TRUE(fs::exists(cache / making));
+    EXPECT_FALSE(fs::exists(cache / "firefox-esr-0123456789abcdef"));
+    EXPECT_TRUE(fs::exists(cache / "chromium-0123456789abcdef"));
     EXPECT_TRUE(Copies(upgraded));
     EXPECT_FALSE(Copies(TProfileCache(browser, "settings")));
     EXPECT_TRUE(Copies(TProfileCache(otherBrowser, "settings")));
