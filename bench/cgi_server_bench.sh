@@ -22,40 +22,20 @@ build=$(realpath "${3:-build}")
 earlier=${4:+$(realpath "$4")}
 
 run=$(mktemp -d /tmp/wbforms-bench.XXXXXX)
-server=
+# shellcheck source=tests/support/lighttpd.sh
+source tests/support/lighttpd.sh
 cleanup() {
-  if [[ -n $server ]]; then
-    kill -TERM "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
+  stop_server
   rm -rf "$run"
 }
 trap cleanup EXIT
 
 cc -O2 -o "$run/minimal_cgi" bench/minimal_cgi.c
 mkdir -p "$run/htdocs/images"
-# A loopback port that nobody listens on.
-free_port() {
-  local port
-  for _ in $(seq 100); do
-    port=$((20000 + RANDOM % 30000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return
-    fi
-  done
-  echo "no free port found" >&2
-  return 1
-}
 port=$(free_port)
 export WBFORMS_PORT=$port WBFORMS_ROOT=$(pwd) WBFORMS_BUILD=$build WBFORMS_RUN=$run
 export WBFORMS_ERRORLOG=$run/error.log
-lighttpd -D -f bench/cgi_server.conf &
-server=$!
-for _ in $(seq 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
-done
+start_server "$port" "$run/lighttpd.log" lighttpd -D -f bench/cgi_server.conf
 
 if ldd "$build/tools/wbforms" >/dev/null 2>&1; then
   echo "wbforms command, dynamic libraries: $(ldd "$build/tools/wbforms" | awk '{print $1}' | tr '\n' ' ')"
