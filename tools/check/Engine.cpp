@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -14,6 +12,7 @@
 #include "check/ChromiumEngine.h"
 #include "check/FirefoxEngine.h"
 #include "check/WebKitEngine.h"
+#include "http/PathAddress.h"
 
 namespace wbcheck {
 
@@ -49,19 +48,7 @@ void CloseEngines(std::vector<std::unique_ptr<TEngine>>& Engines) {
 }
 
 std::string FileAddress(const std::string& Path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string address = "file://";
-    for (const char c : std::filesystem::absolute(Path).string()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || std::strchr("-._~/", c) != nullptr) {
-            address += c;
-        } else {
-            address += '%';
-            address += kHex[byte >> 4];
-            address += kHex[byte & 0x0F];
-        }
-    }
-    return address;
+    return "file://" + wbhttp::PathAddress(std::filesystem::absolute(Path).string());
 }
 
 bool IsExecutable(const std::string& Path) {

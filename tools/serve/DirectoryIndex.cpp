@@ -1,11 +1,11 @@
 #include "serve/DirectoryIndex.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "http/PathAddress.h"
 #include "wbforms/core/WbPage.h"
 #include "wbforms/formfile/FormFile.h"
 #include "wbforms/host/Exception.h"
@@ -40,23 +40,6 @@ std::string Shown(const std::string& Text, const std::string& Charset = "") {
     return wb::WbEscapeHTML(wb::WbRequestTextToUTF8(Text, Charset), "UTF-8");
 }
 
-// A file name as a relative address: every byte but letters, digits and "-._~/" encoded.
-std::string Address(const std::string& Name) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string address;
-    for (const char c : Name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || std::string_view("-._~/").find(c) != std::string_view::npos) {
-            address += c;
-        } else {
-            address += '%';
-            address += kHex[byte >> 4];
-            address += kHex[byte & 15];
-        }
-    }
-    return address;
-}
-
 // What the list says of a form: the title of its first page, or why it cannot be shown.
 std::string FormTitle(const std::string& File) {
     try {
@@ -70,7 +53,7 @@ std::string FormTitle(const std::string& File) {
 }
 
 std::string Item(const std::string& Name, const std::string& Note) {
-    return "<LI><A HREF=\"" + Address(Name) + "\">" + Shown(Name) + "</A>" +
+    return "<LI><A HREF=\"" + wbhttp::PathAddress(Name) + "\">" + Shown(Name) + "</A>" +
            (Note.empty() ? "" : ": " + Note) + "\n";
 }
 
