@@ -68,6 +68,9 @@ std::optional<std::string> TDrivenEngine::Figures(const std::string& HtmlFile,
     } catch (const std::exception& e) {
         const std::string log = LastMessage();
         End(true);
+        // A signal ends the engine's programs, which the protocol then finds gone: the failure
+        // is the signal's.
+        ThrowIfInterrupted();
         if (TClock::now() >= deadline) throw Failure("the page did not load within " + TimeoutText());
         throw Failure(std::string(e.what()) + log);
     }

@@ -1,6 +1,10 @@
 #include "check/DrivenEngine.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "check/Interrupts.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@ class TScriptedEngine : public TDrivenEngine {
 public:
     // AtStart: what the page reads as when the engine has started with an address: that address
     // ("opened"), a page still loading ("loading"), or the engine's own blank page ("blank").
+    // AtStart "gone": the engine's programs end as it starts; "signalled": a signal comes as it
+    // starts and ends them (for good: only in a process of its own).
     explicit TScriptedEngine(std::string AtStart)
         : TDrivenEngine("scripted", "/bin/true", std::chrono::seconds(5), 0, 0),
           FAtStart(std::move(AtStart)) {}
@@ -23,6 +29,9 @@ public:
 
 private:
     bool Start(int, int, const std::string& Address, TClock::time_point) override {
+        if (FAtStart == "signalled") InterruptEngines();
+        if (FAtStart == "gone" || FAtStart == "signalled")
+            throw wb::Exception("the browser closed its connection");
         FStarted = true;
         FAddress = FAtStart == "opened" ? json(Address) : FAtStart == "loading" ? json() : json("about:blank");
         return FAtStart != "blank";
@@ -62,6 +71,35 @@ TEST(TDrivenEngine, TheFirstPageIsReadWhereTheEngineOpenedIt) {
         EXPECT_EQ(engine.Figures("/tmp/second.html", "x"), "figures");
         EXPECT_EQ(engine.Navigations.back(), "file:///tmp/second.html");
     }
+}
+
+// An engine whose programs a signal ended fails for that signal, not with what its protocol
+// found (the command then ends by the signal); without a signal the failure names the engine.
+TEST(TDrivenEngine, AFailureAfterASignalIsTheSignals) {
+    TScriptedEngine engine("gone");
+    try {
+        engine.Figures("/tmp/page.html", "x");
+        ADD_FAILURE() << "no failure";
+    } catch (const EInterrupted&) {
+        ADD_FAILURE() << "an interruption without a signal";
+    } catch (const wb::Exception& e) {
+        EXPECT_EQ(e.Message(), "scripted (/bin/true): the browser closed its connection");
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TScriptedEngine signalled("signalled");
+        try {
+            signalled.Figures("/tmp/page.html", "x");
+        } catch (const EInterrupted&) {
+            ::_exit(0);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
