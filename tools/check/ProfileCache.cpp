@@ -25,7 +25,7 @@ std::string CacheRoot() {
 constexpr size_t kHashLength = 16;
 
 std::string Hex(size_t Hash) {
-    char text[17];
+    char text[kHashLength + 1];
     std::snprintf(text, sizeof text, "%016zx", Hash);
     return text;
 }
