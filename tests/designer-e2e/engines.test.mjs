@@ -110,7 +110,10 @@ test('checks in every installed engine, keeps answering meanwhile, and fits for 
   await page.click('[data-class="TWbTextInputField"]');
   await page.mouse.click(order.x + 200, order.y + 331);
   // The drop answers once it is fitted, which on a cold start of the engines takes its time.
-  await until(page, async () => (await import('/selection.js')).selected().length === 1, null, 60000);
+  await until(page, async () => (await import('/selection.js')).selected().length === 1, null, 60000)
+    .catch(async (error) => {
+      throw new Error(`${error.message}; the designer says: ${await page.textContent('#message')}`);
+    });
   await settled(page);
   const [dropped] = await page.evaluate(async () => (await import('/selection.js')).selected());
   assert.match(await page.getAttribute('#undo', 'title'), new RegExp(`Drop ${dropped}`));
