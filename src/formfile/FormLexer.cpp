@@ -228,8 +228,6 @@ void TFormLexer::ReadAfterBlanks(const char* At) { ReadToken(SkipBlanks(At)); }
 inline void TFormLexer::ReadToken(const char* at) {
     FAt = FTokenStart = at;
     FCurrent.Position = Here();
-    // The text keeps its buffer from token to token.
-    FCurrent.Text.clear();
     if (at == FEnd) {
         FCurrent.Kind = TFormTokenKind::EndOfFile;
         return;
@@ -264,22 +262,24 @@ void TFormLexer::OutOfRange(const char* Start, const char* Range) const {
                                  " out of range (" + Range + ")");
 }
 
+// The loops below walk a local pointer: a byte read through FAt could, for all the compiler
+// knows, change FAt itself, which would make it store and reload the member on every byte.
 void TFormLexer::ReadInteger() {
     const char* start = FAt;
-    const bool negative = *FAt == '-';
+    const char* at = start;
+    const bool negative = *at == '-';
     if (negative) {
-        ++FAt;
-        if (!IsDigit(Peek())) Error(FCurrent.Position, "expected a digit after '-'");
+        ++at;
+        if (at == FEnd || !IsDigit(*at)) Error(FCurrent.Position, "expected a digit after '-'");
     }
+    // Past the range the value stops growing and stays past it; the digits are still passed,
+    // for the message.
     int64_t magnitude = 0;
-    bool tooLarge = false;
-    for (; FAt != FEnd && IsDigit(*FAt); ++FAt) {
-        // Stop growing once past the range; the digits are still consumed for the message.
-        if (!tooLarge) magnitude = magnitude * 10 + (*FAt - '0');
-        tooLarge = tooLarge || magnitude > -kMinInteger;
-    }
+    for (; at != FEnd && IsDigit(*at); ++at)
+        if (magnitude <= -kMinInteger) magnitude = magnitude * 10 + (*at - '0');
+    FAt = at;
     const int64_t value = negative ? -magnitude : magnitude;
-    if (tooLarge || value < kMinInteger || value > kMaxInteger)
+    if (value < kMinInteger || value > kMaxInteger)
         OutOfRange(start, "-2147483648 to 2147483647");
     FCurrent.Kind = TFormTokenKind::Integer;
     FCurrent.Integer = static_cast<int32_t>(value);
@@ -304,6 +304,8 @@ void TFormLexer::ReadHexadecimal() {
 // One run of quoted parts and character codes written next to each other: 'It'#180's me'.
 void TFormLexer::ReadString() {
     FCurrent.Kind = TFormTokenKind::String;
+    // The text keeps its buffer from string to string.
+    FCurrent.Text.clear();
     while (!AtEnd()) {
         if (*FAt == '\'')
             ReadQuoted(FCurrent.Text);
@@ -319,22 +321,23 @@ void TFormLexer::ReadString() {
 // is; a byte beyond it sends the stretch from there to its end through the check.
 void TFormLexer::ReadQuoted(std::string& Text) {
     const TFormPosition opening = Here();
-    ++FAt;
+    const char* at = FAt + 1;
     for (;;) {
-        const char* from = FAt;
-        while (FAt != FEnd && IsPlain(*FAt)) ++FAt;
-        if (FAt != FEnd && static_cast<unsigned char>(*FAt) >= 0x80) {
-            const char* high = FAt;
-            while (FAt != FEnd && *FAt != '\'' && *FAt != '\n' && *FAt != '\r') ++FAt;
-            CheckQuotedBytes({high, static_cast<size_t>(FAt - high)}, Here(high));
+        const char* from = at;
+        while (at != FEnd && IsPlain(*at)) ++at;
+        if (at != FEnd && static_cast<unsigned char>(*at) >= 0x80) {
+            const char* high = at;
+            while (at != FEnd && *at != '\'' && *at != '\n' && *at != '\r') ++at;
+            CheckQuotedBytes({high, static_cast<size_t>(at - high)}, Here(high));
         }
-        Text.append(from, static_cast<size_t>(FAt - from));
-        if (Peek() != '\'') Error(opening, "unterminated string");
-        ++FAt;
-        if (Peek() != '\'') return;
+        Text.append(from, static_cast<size_t>(at - from));
+        if (at == FEnd || *at != '\'') Error(opening, "unterminated string");
+        ++at;
+        if (at == FEnd || *at != '\'') break;
         Text += '\'';
-        ++FAt;
+        ++at;
     }
+    FAt = at;
 }
 
 // Bytes beyond ASCII inside quotes: UTF-8 text must be well-formed; of Latin-1 text, whether it

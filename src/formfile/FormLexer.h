@@ -25,7 +25,7 @@ TFormTextEncoding FormTextEncoding(std::string_view Text);
 
 enum class TFormTokenKind : uint8_t {
     EndOfFile,
-    Identifier,  // Spelling() gives it as written, not copied; Text stays empty
+    Identifier,  // Spelling() gives it as written, not copied
     Integer,     // Integer holds the value, already checked to be a 32-bit integer
     String,      // Text holds the bytes of one run of quoted parts and #NNN codes
     Symbol,      // Symbol holds one of = : . ( ) [ ] , +
@@ -34,7 +34,7 @@ enum class TFormTokenKind : uint8_t {
 struct TFormToken {
     TFormTokenKind Kind = TFormTokenKind::EndOfFile;
     TFormPosition Position;
-    std::string Text;
+    std::string Text;  // of a String token only; other tokens leave it as it was
     int32_t Integer = 0;
     char Symbol = 0;
 };

@@ -149,6 +149,9 @@ TEST(FormReader, IntegersAndColours) {
         {"-5", -5},
         {"2147483647", 2147483647},
         {"-2147483648", -2147483647 - 1},
+        {"000000000000000042", 42},
+        {"-0000000000002147483648", -2147483647 - 1},
+        {"0000000000000", 0},
         {"$1FFFFFFF", 536870911},
         {"$7fffffff", 2147483647},
         {"$FFFFFFFF", -1},
@@ -457,6 +460,8 @@ TEST(FormReader, ErrorsNameThePlace) {
          "t.dfm:3:12: integer 2147483648 out of range (-2147483648 to 2147483647)"},
         {"integer below the range", panel + "    Left = -2147483649\n" + close,
          "t.dfm:3:12: integer -2147483649 out of range (-2147483648 to 2147483647)"},
+        {"eleven digits after zeros", panel + "    Left = 0010000000000\n" + close,
+         "t.dfm:3:12: integer 0010000000000 out of range (-2147483648 to 2147483647)"},
         {"long integer", panel + "    Left = 99999999999999999999999999999\n" + close,
          "t.dfm:3:12: integer 999999999999999999999999... out of range (-2147483648 to "
          "2147483647)"},
