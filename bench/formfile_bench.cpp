@@ -19,6 +19,7 @@
 #include "wbforms/core/WbPanel.h"
 #include "wbforms/formfile/FormFile.h"
 #include "wbforms/formfile/FormReader.h"
+#include "wbforms/formfile/FormRecipe.h"
 #include "wbforms/formfile/FormWriter.h"
 
 namespace {
@@ -115,7 +116,9 @@ struct Spread {
 
 // Loading a form file (TFormFile::Load: reading, parsing, making the components, and destroying
 // them again) against reading its bytes with one read(), and against reading them with fread
-// in 64 KB pieces, in interleaved rounds: the median and the lowest and highest round.
+// in 64 KB pieces, in interleaved rounds: the median and the lowest and highest round. Beside
+// them, make_vs_read: the same form made from a recipe and destroyed, the part of loading that
+// no reader can take away.
 void LoadVsRead(benchmark::State& state, const std::string& path) {
     const wb::TFormReadOptions options = IgnoringEvents();
     const size_t bytes = ReadOnce(path).size();
@@ -123,8 +126,13 @@ void LoadVsRead(benchmark::State& state, const std::string& path) {
         state.SkipWithError(("cannot read " + path).c_str());
         return;
     }
+    // What making and destroying the same components costs with no text to read at all: the
+    // form made again from the recipe of one reading (no lexing, no lookups, no checks).
+    wb::TFormRecipe recipe;
+    (void)wb::TFormFile::Load(path, options, &recipe);
     Spread vsRead;
     Spread vsFread;
+    Spread makeVsRead;
     Spread readUs;
     Spread loadUs;
     for (auto _ : state) {
@@ -135,14 +143,17 @@ void LoadVsRead(benchmark::State& state, const std::string& path) {
                 const wb::TFormFile file = wb::TFormFile::Load(path, options);
                 benchmark::DoNotOptimize(&file.Form());
             });
+            const double make = NsPerCall([&] { benchmark::DoNotOptimize(recipe.Make().get()); });
             vsRead.values.push_back(load / read);
             vsFread.values.push_back(load / fread);
+            makeVsRead.values.push_back(make / read);
             readUs.values.push_back(read / 1e3);
             loadUs.values.push_back(load / 1e3);
         }
     }
     vsRead.Report(state, "load_vs_read");
     vsFread.Report(state, "load_vs_fread");
+    makeVsRead.Report(state, "make_vs_read");
     readUs.Report(state, "read_us");
     loadUs.Report(state, "load_us");
     state.counters["bytes"] = static_cast<double>(bytes);
