@@ -176,10 +176,11 @@ private:
     TComponent& CreateChild(const THeader& header, const TPublishedClass& childClass);
     void Place(TComponent& child, TComponent& parent, const THeader& header);
 
-    void ReadProperty(TComponent& component, const TPublishedClass& componentClass);
+    void ReadProperty(TComponent& component, const TPublishedClass& componentClass,
+                      size_t& nextProperty);
     void ReadPropertyPath(TPropertyPath& path);
     void Apply(TComponent& component, const TPublishedClass& componentClass,
-               const TPropertyPath& path, const TValue& value);
+               const TPropertyPath& path, const TValue& value, size_t& nextProperty);
     void ApplyValue(const TComponent& component, TPersistent& target, const TPropertyInfo& property,
                     const TValue& value);
     void ApplyOrdinal(const TComponent& component, TPersistent& target,
@@ -293,6 +294,7 @@ THeader TReader::ReadHeader() {
 void TReader::ReadBody(TComponent& component, const TPublishedClass& componentClass,
                        TFormPosition start) {
     bool nested = false;
+    size_t nextProperty = 0;
     for (;;) {
         const TFormToken& token = FLexer.Current();
         if (token.Kind == TFormTokenKind::EndOfFile)
@@ -308,7 +310,7 @@ void TReader::ReadBody(TComponent& component, const TPublishedClass& componentCl
             ReadChild(component);
             nested = true;
         } else if (token.Kind == TFormTokenKind::Identifier && !nested) {
-            ReadProperty(component, componentClass);
+            ReadProperty(component, componentClass, nextProperty);
         } else {
             Error(token.Position,
                   nested ? "expected 'object' or 'end'" : "expected a property, 'object' or 'end'");
@@ -380,13 +382,14 @@ void TReader::Place(TComponent& child, TComponent& parent, const THeader& header
     }
 }
 
-void TReader::ReadProperty(TComponent& component, const TPublishedClass& componentClass) {
+void TReader::ReadProperty(TComponent& component, const TPublishedClass& componentClass,
+                           size_t& nextProperty) {
     TPropertyPath& path = FLinePath;
     ReadPropertyPath(path);
     TValue& value = FLineValue;
     ReadValue(value);
     try {
-        Apply(component, componentClass, path, value);
+        Apply(component, componentClass, path, value, nextProperty);
     } catch (const EFormFileError&) {
         throw;
     } catch (const Exception& e) {
@@ -409,9 +412,25 @@ void TReader::ReadPropertyPath(TPropertyPath& path) {
     ExpectSymbol('=');
 }
 
+// A written file holds a component's properties in the order of its class, leaving out some:
+// the next one is looked for a few places on from the last one found, by its name alone,
+// before the class is asked.
+const TPropertyInfo* FindNext(const TPublishedClass& componentClass, std::string_view name,
+                              size_t& next) {
+    constexpr size_t kAhead = 4;
+    const std::vector<const TPropertyInfo*>& properties = componentClass.Properties();
+    for (size_t at = next; at < properties.size() && at < next + kAhead; ++at) {
+        if (SameText(properties[at]->Name, name)) {
+            next = at + 1;
+            return properties[at];
+        }
+    }
+    return componentClass.FindProperty(name);
+}
+
 // Follows a dotted name through the owned objects it names to the property it sets.
 void TReader::Apply(TComponent& component, const TPublishedClass& componentClass,
-                    const TPropertyPath& path, const TValue& value) {
+                    const TPropertyPath& path, const TValue& value, size_t& nextProperty) {
     TPersistent* target = &component;
     const TPublishedClass* targetClass = &componentClass;
     const auto unknown = [&](std::string suggestion) {
@@ -420,7 +439,8 @@ void TReader::Apply(TComponent& component, const TPublishedClass& componentClass
     };
     FPath.clear();
     for (size_t i = 0; i < path.Parts.size(); ++i) {
-        const TPropertyInfo* property = targetClass->FindProperty(path.Parts[i]);
+        const TPropertyInfo* property = i == 0 ? FindNext(componentClass, path.Parts[0], nextProperty)
+                                               : targetClass->FindProperty(path.Parts[i]);
         if (property == nullptr) unknown(SuggestProperty(path.Parts, i, PropertyNames(*targetClass)));
         FPath.push_back(property);
         const bool last = i + 1 == path.Parts.size();

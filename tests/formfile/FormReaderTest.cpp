@@ -212,6 +212,37 @@ TEST(FormReader, KeywordsNamesAndPropertiesIgnoreCase) {
     EXPECT_TRUE(widget.Font().Bold());
 }
 
+// A component's property lines in any order, far apart in the class's order or not, and the
+// same name again read as they do in the order a written file has them.
+TEST(FormReader, PropertiesInAnyOrderReadAlike) {
+    const std::vector<std::string> lines = {
+        "Left = 5",  "Top = 6",  "Width = 70",  "Height = 80", "OnBeforePut = Before",
+        "BackGroundColor = clRed", "HTMLBefore.Strings = ('a')", "HTMLInside.Strings = ('b')",
+        "Font.Size = 4",  "Link = '/x'", "AutoLineBreak = False", "Text.Strings = ('c')",
+    };
+    const auto textOf = [](const std::vector<std::string>& order) {
+        std::string text = "object F: TForm\n  object T: TWbText\n";
+        for (const std::string& line : order) text += "    " + line + "\n";
+        return text + "  end\nend\n";
+    };
+    const std::string written = WriteForm(*Read(textOf(lines)));
+    const std::vector<std::vector<std::string>> orders = {
+        {lines.rbegin(), lines.rend()},
+        {lines[11], lines[0], lines[10], lines[1], lines[9], lines[2], lines[8], lines[3],
+         lines[7], lines[4], lines[6], lines[5]},
+        {lines[0], lines[1], "Left = 1", lines[2], lines[3], lines[4], lines[5], lines[6],
+         lines[7], lines[8], lines[9], lines[10], lines[11], "Left = 5"},
+        {"LINK = '/x'", "left = 5", "TOP = 6", "width = 70", "Height = 80",
+         "onbeforeput = Before", "backgroundcolor = clRed", "htmlbefore.strings = ('a')",
+         "HTMLINSIDE.Strings = ('b')", "font.size = 4", "autolinebreak = False",
+         "text.strings = ('c')"},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.front());
+        EXPECT_EQ(WriteForm(*Read(textOf(order))), written);
+    }
+}
+
 // Properties go through their setters in file order while the component is loading, so a value
 // set twice ends as the last one and the edge clamp applies as in the designer.
 TEST(FormReader, SettersRunInFileOrderWhileLoading) {
