@@ -217,8 +217,15 @@ const char* TFormLexer::SkipBlanks(const char* at) {
 // registers: a run of blanks and line ends is passed by a function that then reads the token.
 void TFormLexer::Next() {
     const char* at = FAt;
-    // Most tokens of a line are apart by one blank; a line end comes once a line.
-    if (at != FEnd && *at == ' ') ++at;
+    // Most tokens of a line are apart by one blank; a line end and the next line's indentation
+    // come once a line.
+    if (at != FEnd && *at == ' ') {
+        ++at;
+    } else if (at != FEnd && *at == '\n') {
+        ++FLine;
+        FLineStart = ++at;
+        at = SkipSpaces(at, FEnd);
+    }
     if (at != FEnd && (ClassOf(*at) & (kBlank | kLineEnd)) != 0) return ReadAfterBlanks(at);
     ReadToken(at);
 }
