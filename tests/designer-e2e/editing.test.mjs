@@ -247,3 +247,35 @@ test('a dropped component is fitted for the browser as part of its drop', async 
   await settled(page);
   assert.equal(componentOf(await formOf(designer), made), undefined, 'one step takes the drop and its fit back');
 });
+
+// The page takes in the server's answers once no change waits; what a change made is selected
+// after that, also when the user's next key press was already on its way behind it.
+test('a drop is selected even when a key press waits behind it', async () => {
+  await selectInTree(['Footer']);
+  const before = await cornerOf('Footer');
+  const names = new Set((await formOf(designer)).components.map((c) => c.name));
+  const point = await emptyPointOf('Order');
+  // The drop's answer comes late, as from a busy server, so the arrow key's move waits for it.
+  await page.route('**/api/create', async (route) => {
+    const answer = await route.fetch();
+    await new Promise((resolve) => { setTimeout(resolve, 500); });
+    await route.fulfill({ response: answer });
+  });
+  try {
+    await page.click('[data-class="TWbText"]');
+    await page.mouse.click(point.x, point.y);
+    await page.keyboard.press('ArrowRight');
+    await settled(page);
+  } finally {
+    await page.unroute('**/api/create');
+  }
+  const [made] = (await formOf(designer)).components.map((c) => c.name).filter((n) => !names.has(n));
+  assert.ok(made, 'the drop made a component');
+  assert.deepEqual(await cornerOf('Footer'), { left: before.left + 1, top: before.top }, 'the key moved Footer');
+  assert.deepEqual(await selection(), [made]);
+  assert.equal(await page.locator('#selection-layer .selection').count(), 1);
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+z');
+  await settled(page);
+  assert.equal(componentOf(await formOf(designer), made), undefined);
+});

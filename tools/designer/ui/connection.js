@@ -136,22 +136,30 @@ async function ask(request) {
   return api(request.path, body);
 }
 
+// A change's promise gives its answer once the page has taken the answers in, when no change
+// waits any more: what the caller does next with the answer (selecting what the change made)
+// finds the page holding it, also when other changes were queued behind it.
 async function pump() {
   if (busy) return;
   showBusy(true);
+  const answered = [];
   while (waiting.length > 0) {
     const request = waiting.shift();
     try {
       const answer = await ask(request);
       keep(answer);
-      request.resolve(answer);
+      answered.push(() => request.resolve(answer));
     } catch (error) {
       request.reject(error);
       if (error.status !== 409 || stale(error)) onRefused(error);
     }
   }
   showBusy(false);
-  handOn();
+  try {
+    handOn();
+  } finally {
+    for (const resolve of answered) resolve();
+  }
 }
 
 // Sends a change after every change made before it; the promise gives the server's answer.
