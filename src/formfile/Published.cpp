@@ -1,6 +1,8 @@
 #include "wbforms/formfile/Published.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
@@ -52,10 +54,14 @@ private:
 };
 
 struct TRegistry {
+    enum TState { Empty, Publishing, Complete };
     std::vector<std::unique_ptr<TPublishedClass>> Classes;
     TClassIndex ByName;
     std::unordered_map<std::type_index, TPublishedClass*> ByType;
-    enum { Empty, Publishing, Complete } State = Empty;
+    std::atomic<TState> State{Empty};
+    // Held while the package's classes are published: a thread that comes first at the same
+    // time waits for them, and the publishing thread's own registrations come back through it.
+    std::recursive_mutex Publication;
 };
 
 // The registry with every class of the package in it. The package's classes are published on
@@ -63,10 +69,13 @@ struct TRegistry {
 // are being published, their registrations reach the registry as it is.
 TRegistry& Registry() {
     static TRegistry registry;
-    if (registry.State == TRegistry::Empty) {
-        registry.State = TRegistry::Publishing;
-        WbPublishClasses();
-        registry.State = TRegistry::Complete;
+    if (registry.State.load(std::memory_order_acquire) != TRegistry::Complete) {
+        const std::lock_guard<std::recursive_mutex> lock(registry.Publication);
+        if (registry.State.load(std::memory_order_relaxed) == TRegistry::Empty) {
+            registry.State.store(TRegistry::Publishing, std::memory_order_relaxed);
+            WbPublishClasses();
+            registry.State.store(TRegistry::Complete, std::memory_order_release);
+        }
     }
     return registry;
 }
@@ -100,7 +109,7 @@ const TPublishedClass* TPublishedClass::Base() const {
 }
 
 const std::vector<const TPropertyInfo*>& TPublishedClass::Properties() const {
-    if (!FResolved) Resolve();
+    EnsureResolved();
     return FProperties;
 }
 
@@ -126,11 +135,11 @@ void TPublishedClass::Resolve() const {
     }
     FProperties = std::move(properties);
     FSlots = std::move(index);
-    FResolved = true;
+    FResolved.store(true, std::memory_order_release);
 }
 
 const TPropertyInfo* TPublishedClass::FindProperty(std::string_view PropertyName) const {
-    if (!FResolved) Resolve();
+    EnsureResolved();
     const size_t mask = FSlots.size() - 1;
     for (size_t at = SlotOf(PropertyName, mask);; at = (at + 1) & mask) {
         const TPropertyInfo* property = FSlots[at];
@@ -144,7 +153,7 @@ TPropertyInfo& TPublishedClass::LastOwnProperty() {
 }
 
 void TPublishedClass::AddProperty(TPropertyInfo Property) {
-    if (FResolved)
+    if (FResolved.load(std::memory_order_acquire))
         throw std::logic_error("class " + FName + ": property " + Property.Name +
                                " registered after the class was first used");
     for (const auto& own : FOwnProperties)

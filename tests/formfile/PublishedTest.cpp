@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "support/FormClasses.h"
 #include "wbforms/core/WbPage.h"
@@ -142,6 +145,38 @@ TEST(Published, RegisteringAClassOrPropertyTwiceIsRefused) {
                      .Int("Value", &TLocal::Value, &TLocal::SetValue)
                      .Int("value", &TLocal::Value, &TLocal::SetValue),
                  std::logic_error);
+}
+
+// A class's properties are listed on its first use; several threads using it first at once
+// (the designer reads a form in its check's thread while it serves the page) see one list.
+TEST(Published, ThreadsThatUseAClassFirstAtOnceSeeOneList) {
+    struct TLocal : TWbPanel {
+        using TWbPanel::TWbPanel;
+        int32_t Count() const { return 0; }
+        void SetCount(int32_t) {}
+    };
+    Published<TLocal>("TFirstUsedByThreads", "TWbPanel").Int("Count", &TLocal::Count, &TLocal::SetCount);
+    const TPublishedClass* published = FindPublishedClass("TFirstUsedByThreads");
+    ASSERT_NE(published, nullptr);
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<const TPropertyInfo*> found(kThreads);
+    std::vector<const std::vector<const TPropertyInfo*>*> lists(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                found[static_cast<size_t>(i)] = published->FindProperty("count");
+                lists[static_cast<size_t>(i)] = &published->Properties();
+            });
+    }
+    for (int i = 0; i < kThreads; ++i) {
+        ASSERT_NE(found[static_cast<size_t>(i)], nullptr);
+        EXPECT_EQ(found[static_cast<size_t>(i)]->Name, "Count");
+        EXPECT_EQ(lists[static_cast<size_t>(i)], &published->Properties());
+    }
+    EXPECT_EQ(published->Properties().back()->Name, "Count");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -127,6 +129,12 @@ private:
     std::string FSummary;
     TComponentFactory FFactory;
     bool (*FIsInstance)(const TPersistent*);
+    // Fills the lists below once, also when several threads ask first at the same time (the
+    // designer reads a form in its check's thread while it serves the page).
+    void EnsureResolved() const {
+        if (!FResolved.load(std::memory_order_acquire))
+            std::call_once(FResolveOnce, [this] { Resolve(); });
+    }
     void Resolve() const;
 
     std::vector<std::unique_ptr<TPropertyInfo>> FOwnProperties;
@@ -135,7 +143,8 @@ private:
     // The same properties by name without regard to case: open addressing over a power of two
     // slots, at least twice as many as properties, so that every search meets an empty slot.
     mutable std::vector<const TPropertyInfo*> FSlots;
-    mutable bool FResolved = false;
+    mutable std::once_flag FResolveOnce;
+    mutable std::atomic<bool> FResolved{false};
 };
 
 // The registered class of that name (compared without regard to case), or nullptr.
