@@ -439,8 +439,9 @@ void TReader::Apply(TComponent& component, const TPublishedClass& componentClass
     };
     FPath.clear();
     for (size_t i = 0; i < path.Parts.size(); ++i) {
-        const TPropertyInfo* property = i == 0 ? FindNext(componentClass, path.Parts[0], nextProperty)
-                                               : targetClass->FindProperty(path.Parts[i]);
+        const TPropertyInfo* property = i == 0
+                                            ? FindNext(componentClass, path.Parts[0], nextProperty)
+                                            : targetClass->FindProperty(path.Parts[i]);
         if (property == nullptr) unknown(SuggestProperty(path.Parts, i, PropertyNames(*targetClass)));
         FPath.push_back(property);
         const bool last = i + 1 == path.Parts.size();

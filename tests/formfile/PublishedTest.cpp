@@ -155,7 +155,8 @@ TEST(Published, ThreadsThatUseAClassFirstAtOnceSeeOneList) {
         int32_t Count() const { return 0; }
         void SetCount(int32_t) {}
     };
-    Published<TLocal>("TFirstUsedByThreads", "TWbPanel").Int("Count", &TLocal::Count, &TLocal::SetCount);
+    Published<TLocal>("TFirstUsedByThreads", "TWbPanel")
+        .Int("Count", &TLocal::Count, &TLocal::SetCount);
     const TPublishedClass* published = FindPublishedClass("TFirstUsedByThreads");
     ASSERT_NE(published, nullptr);
     constexpr int kThreads = 8;
