@@ -114,7 +114,8 @@ test('marks and lists a field the browser shows wider, fits it, and undo brings 
 // another order: a judgement of an older page that comes after the newer one's is of a page
 // that is gone, and the list and the marks keep showing the newer one.
 test('a late judgement of an older page does not take the place of the newer one', async () => {
-  const formVersion = () => page.evaluate(async () => (await import('/state.js')).form.state.version);
+  const formVersion = () => page.evaluate(
+    async () => (await import('/state.js')).form.state.version);
   const showsCurrent = async () => page.evaluate(async () => {
     const { form } = await import('/state.js');
     return document.documentElement.dataset.pending !== 'true' &&
@@ -149,7 +150,8 @@ test('a late judgement of an older page does not take the place of the newer one
     const newer = await formVersion();
     assert.ok(newer > held);
     await page.waitForFunction(
-      (v) => document.querySelector('#departures').dataset.version === String(v), newer, { timeout: 20000 });
+      (v) => document.querySelector('#departures').dataset.version === String(v), newer,
+      { timeout: 20000 });
     release();
     await late;
     await new Promise((resolve) => { setTimeout(resolve, 500); });

@@ -126,7 +126,7 @@ test('checks in every installed engine, keeps answering meanwhile, and fits for 
 
 // The report that the check is done can reach the page after a change it took in meanwhile:
 // the report is of the form before that change, and its marks say so.
-test('a late report of the check in every engine stays of the form before a change made meanwhile', async () => {
+test('a late report of the engines stays of the form before a change made meanwhile', async () => {
   const file = writeOrderForm(wbforms, path.join(work, 'late'), 'order.dfm',
     (text) => text.replace(/(object Name: TWbTextInputField[\s\S]*?Size = )21/, '$125'));
   const { page } = await open(file);
@@ -151,14 +151,16 @@ test('a late report of the check in every engine stays of the form before a chan
     await page.keyboard.press('ArrowRight');
     await settled(page);
     release();
-    await page.waitForFunction(() => !document.querySelector('#check-engines').disabled, null, { timeout: 200000 });
+    await page.waitForFunction(() => !document.querySelector('#check-engines').disabled, null,
+      { timeout: 200000 });
   } finally {
     release();
     await page.unroute(reports);
   }
   assert.match(await page.textContent('#engines-progress'), /depart/);
-  assert.ok(await page.evaluate(() => document.querySelector('#engine-layer').classList.contains('stale') &&
-    document.querySelector('#engine-departures').classList.contains('stale')), 'the marks are of the form before the move');
+  assert.ok(await page.evaluate(() => ['#engine-layer', '#engine-departures']
+    .every((list) => document.querySelector(list).classList.contains('stale'))),
+    'the marks are of the form before the move');
   await shot(page, 'engines-late-report');
 });
 

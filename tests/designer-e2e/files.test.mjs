@@ -142,7 +142,8 @@ test('a move made while the form is read again after Save as stays on the page',
     await page.keyboard.press('ArrowRight');
     await settled(page);
     release();
-    await page.waitForFunction(() => document.querySelector('#message').textContent.startsWith('Saved as'));
+    await page.waitForFunction(
+      () => document.querySelector('#message').textContent.startsWith('Saved as'));
     await settled(page);
   } finally {
     release();
