@@ -113,48 +113,6 @@ test('Save as writes another form of the folder, and Open designs another one', 
   await stop(open);
 });
 
-// After Save as the page reads the whole form again, and the user goes on meanwhile: a move
-// answered before the form came is newer than it, and stays on the page.
-test('a move made while the form is read again after Save as stays on the page', async () => {
-  const file = writeOrderForm(wbforms, path.join(work, 'late'), 'first.dfm');
-  const open = await design(file);
-  const { page } = open;
-  await page.click('[data-tree="Send"]');
-  // The form is read at once but reaches the page late, as a large form does.
-  let readAtServer;
-  const read = new Promise((resolve) => { readAtServer = resolve; });
-  let release;
-  const released = new Promise((resolve) => { release = resolve; });
-  let held = false;
-  const theForm = (url) => url.pathname === '/api/form';
-  await page.route(theForm, async (route) => {
-    if (held) return route.continue();
-    held = true;
-    const answer = await route.fetch();
-    readAtServer();
-    await released;
-    return route.fulfill({ response: answer });
-  });
-  try {
-    page.once('dialog', (dialog) => dialog.accept('late.dfm'));
-    await page.click('#save-as');
-    await read;
-    await page.keyboard.press('ArrowRight');
-    await settled(page);
-    release();
-    await page.waitForFunction(
-      () => document.querySelector('#message').textContent.startsWith('Saved as'));
-    await settled(page);
-  } finally {
-    release();
-    await page.unroute(theForm);
-  }
-  const left = componentOf(await formOf(open.designer), 'Send').left;
-  assert.equal(await page.evaluate(async () => (await import('/state.js')).get('Send').left), left);
-  await page.screenshot({ path: path.join(tmpdir(), 'wbforms-designer-late-form.png') });
-  await stop(open);
-});
-
 test('copy and paste go between designers through the system clipboard', async () => {
   const from = await design(writeOrderForm(wbforms, work, 'from.dfm'));
   const into = await design(path.join(work, 'into.dfm'));

@@ -56,10 +56,7 @@ export async function api(path, body) {
     error.data = data;
     throw error;
   }
-  // The whole form, read outside the queue of changes, may come after a change's answer: the
-  // version heard of never goes back (the designer's versions only rise).
-  const version = data && data.state ? data.state.version : undefined;
-  if (Number.isInteger(version) && (seen === null || version > seen)) seen = version;
+  if (data && data.state && Number.isInteger(data.state.version)) seen = data.state.version;
   return data;
 }
 

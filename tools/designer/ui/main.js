@@ -31,13 +31,9 @@ function showState() {
 
 // The places of the components; the inspector asks for the properties of what it shows.
 // What reading the file said of it (text that looks like UTF-8 on a page that does not declare
-// it) stands on the message line, as the commands say it on standard error. A change answered
-// while the form was on its way is newer than it: the form is read again.
+// it) stands on the message line, as the commands say it on standard error.
 async function reloadForm() {
-  let json;
-  do json = await api('/api/form?places=1');
-  while (json.state.version < seenVersion());
-  load(json);
+  load(await api('/api/form?places=1'));
   if (form.state.warning) say(`Warning: ${form.state.warning}`);
 }
 
