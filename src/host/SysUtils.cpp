@@ -89,16 +89,14 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A new file beside the one it replaces; removed again unless Keep is called. Its descriptor
-// stays out of programs another thread starts meanwhile (the designer starts browsers while it
-// saves), as does the directory's.
+// A new file beside the one it replaces; removed again unless Keep is called.
 class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::string& beside) {
         const std::string directory = DirectoryOf(beside);
         const std::string base = beside.substr(beside.rfind('/') + 1);
         FName = directory + "/." + base + ".XXXXXX";
-        FDescriptor = mkostemp(FName.data(), O_CLOEXEC);
+        FDescriptor = mkstemp(FName.data());
         if (FDescriptor < 0) FileError(beside, "create a file in its directory", errno);
     }
     ~TTemporaryFile() {
@@ -164,7 +162,7 @@ void WriteThrough(const std::string& fileName, const std::string& target, std::s
 }
 
 void SyncDirectory(const std::string& fileName) {
-    const int fd = open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     const bool synced = fsync(fd) == 0 || errno == EINVAL;
     const int error = errno;

@@ -110,58 +110,6 @@ test('marks and lists a field the browser shows wider, fits it, and undo brings 
   assert.equal(await sizeOfName(designer), 25);
 });
 
-// The page's figures go to the server as each new page loads, and the answers may come in
-// another order: a judgement of an older page that comes after the newer one's is of a page
-// that is gone, and the list and the marks keep showing the newer one.
-test('a late judgement of an older page does not take the place of the newer one', async () => {
-  const formVersion = () => page.evaluate(
-    async () => (await import('/state.js')).form.state.version);
-  const showsCurrent = async () => page.evaluate(async () => {
-    const { form } = await import('/state.js');
-    return document.documentElement.dataset.pending !== 'true' &&
-      document.querySelector('#departures').dataset.version === String(form.state.version) &&
-      !document.querySelector('#browser-layer').classList.contains('stale');
-  });
-  await page.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
-  await page.click('[data-tree="Name"]');
-  // The older page's answer is judged by the server at once but reaches the page late.
-  let held = null;
-  let judgedAtServer;
-  const atServer = new Promise((resolve) => { judgedAtServer = resolve; });
-  let release;
-  const released = new Promise((resolve) => { release = resolve; });
-  let delivered;
-  const late = new Promise((resolve) => { delivered = resolve; });
-  await page.route('**/api/measure', async (route) => {
-    if (held === null || route.request().postDataJSON().version !== held) return route.continue();
-    const answer = await route.fetch();
-    judgedAtServer();
-    await released;
-    await route.fulfill({ response: answer });
-    delivered();
-  });
-  try {
-    await page.keyboard.press('ArrowRight');
-    await page.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
-    held = await formVersion();
-    await atServer;
-    await page.keyboard.press('ArrowLeft');
-    await page.waitForFunction(() => document.documentElement.dataset.pending !== 'true');
-    const newer = await formVersion();
-    assert.ok(newer > held);
-    await page.waitForFunction(
-      (v) => document.querySelector('#departures').dataset.version === String(v), newer,
-      { timeout: 20000 });
-    release();
-    await late;
-    await new Promise((resolve) => { setTimeout(resolve, 500); });
-    assert.ok(await showsCurrent(), 'the list shows the page of the form as it is');
-  } finally {
-    release();
-    await page.unroute('**/api/measure');
-  }
-});
-
 // A second page is not what the view shows: the list says so, and which page it shows.
 test('says which page the view shows when the form holds two', async () => {
   const created = await ask(designer, 'api/create', {

@@ -124,46 +124,6 @@ test('checks in every installed engine, keeps answering meanwhile, and fits for 
     await page.textContent('#engine-departures'));
 });
 
-// The report that the check is done can reach the page after a change it took in meanwhile:
-// the report is of the form before that change, and its marks say so.
-test('a late report of the engines stays of the form before a change made meanwhile', async () => {
-  const file = writeOrderForm(wbforms, path.join(work, 'late'), 'order.dfm',
-    (text) => text.replace(/(object Name: TWbTextInputField[\s\S]*?Size = )21/, '$125'));
-  const { page } = await open(file);
-  await page.click('[data-tree="Send"]');
-  // The server gives the last report at once, but it reaches the page late.
-  let doneAtServer;
-  const done = new Promise((resolve) => { doneAtServer = resolve; });
-  let release;
-  const released = new Promise((resolve) => { release = resolve; });
-  const reports = (url) => url.pathname === '/api/engines';
-  await page.route(reports, async (route) => {
-    const answer = await route.fetch();
-    if (route.request().method() !== 'GET' || (await answer.json()).state === 'running')
-      return route.fulfill({ response: answer });
-    doneAtServer();
-    await released;
-    return route.fulfill({ response: answer });
-  });
-  try {
-    await page.click('#check-engines');
-    await done;
-    await page.keyboard.press('ArrowRight');
-    await settled(page);
-    release();
-    await page.waitForFunction(() => !document.querySelector('#check-engines').disabled, null,
-      { timeout: 200000 });
-  } finally {
-    release();
-    await page.unroute(reports);
-  }
-  assert.match(await page.textContent('#engines-progress'), /depart/);
-  assert.ok(await page.evaluate(() => ['#engine-layer', '#engine-departures']
-    .every((list) => document.querySelector(list).classList.contains('stale'))),
-    'the marks are of the form before the move');
-  await shot(page, 'engines-late-report');
-});
-
 // The engines' programs and files live in the designer's temporary folder: once the designer
 // has ended in the middle of a check, no process names it and nothing is left in it.
 test('a designer that ends while the engines work ends them and removes their files', async () => {

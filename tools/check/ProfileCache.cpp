@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -110,15 +108,12 @@ bool TProfileCache::CopyTo(const std::string& Profile) const {
 }
 
 // The copy is made under a name of its own and renamed into place, so that two runs that keep
-// a profile at once never mix their files: runs of two processes, or of two threads of one (the
-// designer checks in every engine while it measures for drops).
+// a profile at once never mix their files.
 void TProfileCache::Keep(const std::string& Profile) const {
     if (FPlace.empty()) return;
-    static std::atomic<uint64_t> keeps{0};
     std::error_code error;
     fs::create_directories(fs::path(FPlace).parent_path(), error);
-    const std::string making =
-        FPlace + ".making-" + std::to_string(::getpid()) + "-" + std::to_string(++keeps);
+    const std::string making = FPlace + ".making-" + std::to_string(::getpid());
     try {
         fs::create_directory(making);
         CopyProfile(Profile, making);

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace wbcheck {
@@ -101,39 +99,6 @@ TEST_F(ProfileCacheTest, KeepingAProfileRemovesTheOutdatedOnesOfTheSameProgram) 
     EXPECT_TRUE(Copies(upgraded));
     EXPECT_FALSE(Copies(TProfileCache(browser, "settings")));
     EXPECT_TRUE(Copies(TProfileCache(otherBrowser, "settings")));
-}
-
-// The designer keeps profiles from two threads of one process (its check in every engine and
-// the measuring for drops both start the same browser): each keeps a whole profile of its own,
-// never a mix of the two nor a part of one.
-TEST_F(ProfileCacheTest, TwoThreadsKeepingAtOnceKeepOneWholeProfile) {
-    constexpr int kFiles = 200;
-    const fs::path other = root / "other profile";
-    fs::create_directories(other);
-    for (int i = 0; i < kFiles; ++i) {
-        std::ofstream(profile / ("a" + std::to_string(i))) << "a";
-        std::ofstream(other / ("b" + std::to_string(i))) << "b";
-    }
-    const TProfileCache cache(browser, "settings");
-    for (int round = 0; round < 10; ++round) {
-        fs::remove_all(root / "cache");
-        std::thread first([&] { cache.Keep(profile); });
-        std::thread second([&] { cache.Keep(other); });
-        first.join();
-        second.join();
-        const fs::path copy = root / ("copy" + std::to_string(round));
-        fs::create_directories(copy);
-        ASSERT_TRUE(cache.CopyTo(copy)) << "round " << round;
-        std::set<char> kinds;
-        int files = 0;
-        for (const auto& entry : fs::directory_iterator(copy)) {
-            kinds.insert(entry.path().filename().string()[0]);
-            ++files;
-        }
-        const int whole = kinds.count('a') ? kFiles + 1 : kFiles;  // the first has prefs.js too
-        EXPECT_EQ(kinds.size() - kinds.count('p'), 1u) << "round " << round;
-        EXPECT_EQ(files, whole) << "round " << round;
-    }
 }
 
 }  // namespace

@@ -187,8 +187,6 @@ async function measured(version, figures) {
     return;
   }
   if (answer.stale || asked !== closings) return;  // a newer page is on its way, or none
-  // The answers to two pages may come in either order: an older page's is of a page gone.
-  if (measurement && measurement.version > version) return;
   measurement = { version, figures };
   show(answer);
   if (fitting) fitAll(true);

@@ -122,8 +122,7 @@ export async function checkEngines() {
   const report = await run(false);
   if (!report) return;
   found = report;
-  // A change the page took in after the server gave the report makes the form newer than it.
-  if (report.current) formVersion = Math.max(formVersion, report.version);
+  if (report.current) formVersion = report.version;
   progress(summary(report));
   showEngineMarks();
   showList();
