@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -48,8 +49,9 @@ int32_t HexDigitValue(char c) {
     return 0;
 }
 
-// Shared by every caller in the process; the package's start sets it to 0.
-int32_t gUniqueIDCounter = 0;
+// Shared by every caller in the process, in any thread (the designer renders its page in its
+// check's thread while it serves it); the package's start sets it to 0.
+std::atomic<int32_t> gUniqueIDCounter{0};
 
 std::string gInternalImagePath;
 std::string gExternalImagePath;
@@ -376,9 +378,8 @@ int32_t Wbhextoint(const std::string& Text) {
 int32_t Wbminimum(int32_t A, int32_t B) { return B < A ? B : A; }
 
 std::string WbGetUniqueID(const std::string& Prefix) {
-    std::string id = Prefix + std::to_string(gUniqueIDCounter);
-    gUniqueIDCounter = WrapAdd(gUniqueIDCounter, 1);
-    return id;
+    // An atomic addition wraps past the largest number as WrapAdd does.
+    return Prefix + std::to_string(gUniqueIDCounter.fetch_add(1, std::memory_order_relaxed));
 }
 
 int32_t WbDrawString(const std::string& Text, const TWbFont& Font, TCanvas& Canvas, const TRect& Rect,

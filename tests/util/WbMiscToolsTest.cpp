@@ -13,6 +13,9 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "support/Pictures.h"
 #include "support/Surface.h"
@@ -252,6 +255,23 @@ TEST(WbMiscTools, UniqueIDsShareOneCounterAcrossPrefixes) {
     const int32_t n = std::stoi(first.substr(3));
     EXPECT_EQ(WbGetUniqueID("X"), "X" + std::to_string(n + 1));
     EXPECT_EQ(WbGetUniqueID(""), std::to_string(n + 2));
+}
+
+// The designer renders its page in its check's thread while it serves it in the main one: no
+// number is given twice, or a page could name two image maps alike.
+TEST(WbMiscTools, UniqueIDsTakenInTwoThreadsAtOnceAreAllDifferent) {
+    constexpr int kEach = 100000;
+    std::vector<std::string> first(kEach);
+    std::vector<std::string> second(kEach);
+    const auto take = [](std::vector<std::string>& ids) {
+        for (std::string& id : ids) id = WbGetUniqueID("MAP");
+    };
+    std::thread other(take, std::ref(second));
+    take(first);
+    other.join();
+    std::set<std::string> all(first.begin(), first.end());
+    all.insert(second.begin(), second.end());
+    EXPECT_EQ(all.size(), size_t{2 * kEach});
 }
 
 // ---- Server images ----
