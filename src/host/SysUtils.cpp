@@ -89,14 +89,16 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A new file beside the one it replaces; removed again unless Keep is called.
+// A new file beside the one it replaces; removed again unless Keep is called. Its descriptor
+// stays out of programs another thread starts meanwhile (the designer starts browsers while it
+// saves), as does the directory's.
 class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::string& beside) {
         const std::string directory = DirectoryOf(beside);
         const std::string base = beside.substr(beside.rfind('/') + 1);
         FName = directory + "/." + base + ".XXXXXX";
-        FDescriptor = mkstemp(FName.data());
+        FDescriptor = mkostemp(FName.data(), O_CLOEXEC);
         if (FDescriptor < 0) FileError(beside, "create a file in its directory", errno);
     }
     ~TTemporaryFile() {
@@ -162,7 +164,7 @@ void WriteThrough(const std::string& fileName, const std::string& target, std::s
 }
 
 void SyncDirectory(const std::string& fileName) {
-    const int fd = open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     const bool synced = fsync(fd) == 0 || errno == EINVAL;
     const int error = errno;

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include <algorithm>
@@ -105,6 +107,27 @@ TEST_F(ReplaceFileTest, CreatesAndReplacesWithNothingLeftBeside) {
     ReplaceFile(file, "");
     EXPECT_EQ(Slurp(file), "");
     EXPECT_EQ(Entries(), std::vector<std::string>{"form.dfm"});
+}
+
+// The designer starts browsers in a thread of its own while it saves: a program started while a
+// file is being replaced gets no descriptor of the file nor of its directory.
+TEST_F(ReplaceFileTest, AProgramStartedMeanwhileHoldsNothingOfTheFile) {
+    std::atomic<bool> saving{true};
+    std::string held;
+    std::thread starter([&] {
+        while (saving && held.empty()) {
+            FILE* listing = popen("ls -l /proc/self/fd", "r");
+            if (listing == nullptr) continue;
+            char line[4096];
+            while (fgets(line, sizeof line, listing) != nullptr)
+                if (std::string(line).find(FDirectory) != std::string::npos) held = line;
+            pclose(listing);
+        }
+    });
+    for (int i = 0; i < 300 && held.empty(); ++i) ReplaceFile(Path("form.dfm"), "text");
+    saving = false;
+    starter.join();
+    EXPECT_EQ(held, "");
 }
 
 TEST_F(ReplaceFileTest, KeepsPermissionsAndFollowsLinks) {
